@@ -1,0 +1,243 @@
+#include <algorithm>
+#include <cstring>
+
+#include "unlha32/codec/dos_time.h"
+#include "unlha32/codec/header.h"
+#include "unlha32/codec/le.h"
+#include "unlha32/codec/sjis.h"
+
+namespace lha {
+namespace {
+
+constexpr unsigned kUnixTypeMask = 0170000;
+constexpr unsigned kUnixSymlink = 0120000;
+constexpr size_t kMaxNamePart = 4096;  // bytes kept of a name or directory field
+
+Status Shortfall(ByteInput& in) { return in.Failed() ? Status::ReadError : Status::Truncated; }
+
+bool ReadExact(ByteInput& in, uint8_t* p, size_t n) { return in.Read(p, n) == n; }
+
+// Sum of bytes mod 256: the level 0 and 1 header checksum.
+uint8_t Checksum(const uint8_t* p, size_t n) {
+  unsigned sum = 0;
+  for (size_t i = 0; i < n; ++i) sum += p[i];
+  return static_cast<uint8_t>(sum);
+}
+
+void CommonFields(const uint8_t* h, Entry& e) {
+  e.method.assign(reinterpret_cast<const char*>(h + 2), 5);
+  e.packedSize = Get32(h + 7);
+  e.size = Get32(h + 11);
+  e.level = h[kLevelOffset];
+}
+
+// Extended headers of level 1, read from the stream one by one after the base header.
+// Returns their total size through `total`.
+Status ReadExtensionChain(ByteInput& in, unsigned firstSize, unsigned long long budget, Extensions& x,
+                          unsigned long long& total) {
+  std::vector<uint8_t> buf;
+  unsigned size = firstSize;
+  total = 0;
+  while (size != 0) {
+    if (size < 3) return Status::BadHeader;
+    total += size;
+    if (total > budget) return Status::BadHeader;
+    buf.resize(size);
+    if (!ReadExact(in, buf.data(), size)) return Shortfall(in);
+    ReadExtension(buf.data(), size - 2, x);
+    size = Get16(buf.data() + size - 2);
+  }
+  return Status::Ok;
+}
+
+void ApplyExtensions(const Extensions& x, Entry& e) {
+  if (x.attributes >= 0) e.attributes = static_cast<uint8_t>(x.attributes);
+  if (x.haveSizes) {
+    e.packedSize = x.packedSize;
+    e.size = x.size;
+  }
+}
+
+}  // namespace
+
+void ReadExtension(const uint8_t* p, size_t n, Extensions& x) {
+  if (n < 1) return;
+  const uint8_t* d = p + 1;
+  size_t len = n - 1;
+  switch (p[0]) {
+    case 0x01:
+      x.name.assign(reinterpret_cast<const char*>(d), std::min(len, kMaxNamePart));
+      x.haveName = true;
+      break;
+    case 0x02:
+      x.dir.assign(reinterpret_cast<const char*>(d), std::min(len, kMaxNamePart));
+      x.haveDir = true;
+      break;
+    case 0x40:
+      if (len >= 2) x.attributes = Get16(d) & 0xFF;
+      break;
+    case 0x42:
+      if (len >= 16) {
+        x.haveSizes = true;
+        x.packedSize = Get64(d);
+        x.size = Get64(d + 8);
+      }
+      break;
+    case 0x50:
+      if (len >= 2) x.unixMode = Get16(d);
+      break;
+    default:
+      break;  // comments, owners, code pages, other timestamps: nothing we keep
+  }
+}
+
+void FinishPath(const std::string& dir, const std::string& name, long unixMode, Entry& e) {
+  // Directory components end in 0xFF (level 2) or a separator; either becomes '\'.
+  std::string path;
+  for (size_t i = 0; i < dir.size(); ++i) {
+    char c = dir[i];
+    if (IsLeadByte(static_cast<uint8_t>(c)) && i + 1 < dir.size()) {
+      path += c;
+      path += dir[++i];
+      continue;
+    }
+    path += (c == '\xFF' || c == '/') ? '\\' : c;
+  }
+  if (!path.empty() && path.back() != '\\' && !name.empty()) path += '\\';
+  std::string file;
+  size_t bar = std::string::npos;
+  for (size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if (IsLeadByte(static_cast<uint8_t>(c)) && i + 1 < name.size()) {
+      file += c;
+      file += name[++i];
+      continue;
+    }
+    if (c == '|' && bar == std::string::npos) bar = file.size();
+    file += (c == '\xFF' || c == '/') ? '\\' : c;
+  }
+  e.isDirectory = e.method == "-lhd-";
+  bool linkMode = unixMode >= 0 && (static_cast<unsigned long>(unixMode) & kUnixTypeMask) == kUnixSymlink;
+  // A link is stored as "name|target"; some writers mark it only by the bar in a -lhd- entry.
+  if (bar != std::string::npos && (linkMode || e.isDirectory)) {
+    e.isSymlink = true;
+    e.isDirectory = false;
+    e.linkTarget = file.substr(bar + 1);
+    file.resize(bar);
+  } else if (linkMode) {
+    e.isSymlink = true;
+    e.isDirectory = false;
+  }
+  path += file;
+  while (!path.empty() && path.back() == '\\') {
+    // Keep a trail byte 0x5C that belongs to a double-byte character.
+    size_t i = 0;
+    bool trail = false;
+    while (i < path.size() - 1) i += IsLeadByte(static_cast<uint8_t>(path[i])) ? 2 : 1;
+    trail = i != path.size() - 1;
+    if (trail) break;
+    path.pop_back();
+  }
+  e.path = path;
+}
+
+Status ReadHeader(ByteInput& in, Entry& e) {
+  e = Entry();
+  uint8_t prefix[kPrefixSize];
+  size_t got = in.Read(prefix, kPrefixSize);
+  if (got == 0 && !in.Failed()) return Status::End;  // no end marker: tolerated
+  if (got >= 1 && prefix[0] == 0) return Status::End;
+  if (got < kPrefixSize) return Shortfall(in);
+  switch (prefix[kLevelOffset]) {
+    case 0: return ReadLevel0(prefix, in, e);
+    case 1: return ReadLevel1(prefix, in, e);
+    case 2: return ReadLevel2(prefix, in, e);
+    default: return Status::BadHeader;
+  }
+}
+
+// Level 0: [size][checksum][method][packed][size][DOS time][attr][0][N][name][crc][ext...]
+Status ReadLevel0(const uint8_t* prefix, ByteInput& in, Entry& e) {
+  size_t total = prefix[0] + 2u;
+  if (total < kLevel01BaseSize + 2) return Status::BadHeader;
+  uint8_t h[257 + 2];
+  std::memcpy(h, prefix, kPrefixSize);
+  if (!ReadExact(in, h + kPrefixSize, total - kPrefixSize)) return Shortfall(in);
+  if (Checksum(h + 2, total - 2) != h[1]) return Status::HeaderCrc;
+  CommonFields(h, e);
+  e.dosTime = Get32(h + 15);
+  e.attributes = h[19];
+  e.osId = 0;
+  size_t n = h[21];
+  if (kLevel01BaseSize + n + 2 > total) return Status::BadHeader;
+  std::string name(reinterpret_cast<const char*>(h + kLevel01BaseSize), n);
+  e.crc = Get16(h + kLevel01BaseSize + n);
+  // LHa for UNIX adds: 'U', a version byte, Unix time, mode, uid, gid.
+  size_t ext = kLevel01BaseSize + n + 2;
+  long mode = -1;
+  if (ext < total) e.osId = static_cast<char>(h[ext]);
+  if (ext + 8 <= total && h[ext] == 'U') mode = Get16(h + ext + 6);
+  FinishPath(std::string(), name, mode, e);
+  return Status::Ok;
+}
+
+// Level 1: as level 0, but the size field counts the extended headers too.
+Status ReadLevel1(const uint8_t* prefix, ByteInput& in, Entry& e) {
+  size_t total = prefix[0] + 2u;
+  if (total < kLevel01BaseSize + 5) return Status::BadHeader;
+  uint8_t h[257 + 2];
+  std::memcpy(h, prefix, kPrefixSize);
+  if (!ReadExact(in, h + kPrefixSize, total - kPrefixSize)) return Shortfall(in);
+  if (Checksum(h + 2, total - 2) != h[1]) return Status::HeaderCrc;
+  CommonFields(h, e);
+  e.dosTime = Get32(h + 15);
+  size_t n = h[21];
+  if (kLevel01BaseSize + n + 5 > total) return Status::BadHeader;
+  std::string name(reinterpret_cast<const char*>(h + kLevel01BaseSize), n);
+  e.crc = Get16(h + kLevel01BaseSize + n);
+  e.osId = static_cast<char>(h[kLevel01BaseSize + n + 2]);
+  unsigned firstExt = Get16(h + total - 2);
+  Extensions x;
+  unsigned long long extTotal = 0;
+  Status s = ReadExtensionChain(in, firstExt, e.packedSize, x, extTotal);
+  if (s != Status::Ok) return s;
+  e.packedSize -= extTotal;
+  ApplyExtensions(x, e);
+  FinishPath(x.haveDir ? x.dir : std::string(), x.haveName ? x.name : name, x.unixMode, e);
+  return Status::Ok;
+}
+
+// Level 2: [total size 2][method][packed][size][Unix time][0x20][2][crc][os][ext size]...
+Status ReadLevel2(const uint8_t* prefix, ByteInput& in, Entry& e) {
+  size_t total = Get16(prefix);
+  if (total < kLevel2BaseSize) return Status::BadHeader;
+  std::vector<uint8_t> h(total);
+  std::memcpy(h.data(), prefix, kPrefixSize);
+  if (!ReadExact(in, h.data() + kPrefixSize, total - kPrefixSize)) return Shortfall(in);
+  CommonFields(h.data(), e);
+  e.dosTime = UnixToDosTime(Get32(&h[15]));
+  e.crc = Get16(&h[21]);
+  e.osId = static_cast<char>(h[23]);
+  Extensions x;
+  size_t at = 24;
+  unsigned size = Get16(&h[at]);
+  at += 2;
+  while (size != 0) {
+    if (size < 3 || at + size > total) return Status::BadHeader;
+    if (h[at] == 0x00 && size >= 5) x.headerCrcOffset = static_cast<long>(at + 1);
+    ReadExtension(&h[at], size - 2, x);
+    at += size;
+    size = Get16(&h[at - 2]);
+  }
+  if (x.headerCrcOffset >= 0) {
+    size_t off = static_cast<size_t>(x.headerCrcOffset);
+    uint16_t stored = Get16(&h[off]);
+    h[off] = h[off + 1] = 0;
+    if (Crc16(h.data(), total) != stored) return Status::HeaderCrc;
+  }
+  ApplyExtensions(x, e);
+  FinishPath(x.dir, x.name, x.unixMode, e);
+  return Status::Ok;
+}
+
+}  // namespace lha

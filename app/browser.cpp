@@ -1,29 +1,13 @@
 #include "app/browser.h"
 
-#include <windows.h>
-
 #include "app/main_window.h"
+#include "core/os_kind.h"
 #include "definitions/bak_list.h"
 
 namespace quillet {
 
-int32_t OsKind = 0;
 int32_t osMaskSwitch = 0;
 int32_t CategoryFilter = 0;
-
-// NT 4.0 reports 4.0 as Windows 95 does: the family is not consulted.
-int32_t OsKindOfVersion(uint32_t major, uint32_t minor) {
-  if (major == 4) return minor >= 11 ? 3 : minor >= 8 ? 2 : 1;
-  if (major == 5) return minor == 0 ? 4 : minor == 1 ? 5 : 0;
-  return 0;
-}
-
-void DetectOsKind() {
-  OSVERSIONINFOA info = {};
-  info.dwOSVersionInfoSize = sizeof info;
-  OsKind = 0;
-  if (GetVersionExA(&info)) OsKind = OsKindOfVersion(info.dwMajorVersion, info.dwMinorVersion);
-}
 
 int IsHiddenByOsMask(int32_t osMask) {
   if (osMaskSwitch == 0 || OsKind == 0 || osMask == 0) return 0;

@@ -3,9 +3,10 @@
 #include <shlobj.h>
 
 #include "app/control_ids.h"
-#include "app/drive_boxes.h"
-#include "app/settings.h"
+#include "core/drive_boxes.h"
+#include "core/settings.h"
 #include "platform/msgbox.h"
+#include "platform/syscalls.h"
 
 namespace quillet {
 
@@ -74,7 +75,7 @@ void TForm2::Button3Click() {
 
 Text BrowseForFolder(HWND owner) {
   IMalloc* allocator = nullptr;
-  if (SHGetMalloc(&allocator) != S_OK || !allocator) return Text();
+  if (Sys().SHGetMalloc(&allocator) != S_OK || !allocator) return Text();
   char displayName[260] = "";
   BROWSEINFOA info = {};
   info.hwndOwner = owner;
@@ -82,13 +83,13 @@ Text BrowseForFolder(HWND owner) {
   info.pszDisplayName = displayName;
   info.lpszTitle = "フォルダを選んで下さい";
   info.ulFlags = BIF_RETURNONLYFSDIRS;
-  LPITEMIDLIST item = SHBrowseForFolderA(&info);
+  LPITEMIDLIST item = Sys().SHBrowseForFolderA(&info);
   if (!item) {
     allocator->Release();
     return "-1";
   }
   char path[260] = "";
-  SHGetPathFromIDListA(item, path);
+  Sys().SHGetPathFromIDListA(item, path);
   allocator->Free(item);
   allocator->Release();
   return path;

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/syscalls.h"
+
 namespace quillet {
 
 namespace {
@@ -15,9 +17,9 @@ CommandEntry entry = nullptr;
 }  // namespace
 
 bool LoadArchiverLibrary() {
-  if (!library) library = LoadLibraryA("Unlha32.dll");
+  if (!library) library = Sys().LoadLibraryA("Unlha32.dll");
   if (library && !entry)
-    entry = reinterpret_cast<CommandEntry>(reinterpret_cast<void*>(GetProcAddress(library, MAKEINTRESOURCEA(1))));
+    entry = reinterpret_cast<CommandEntry>(reinterpret_cast<void*>(Sys().GetProcAddress(library, MAKEINTRESOURCEA(1))));
   return library != nullptr;
 }
 

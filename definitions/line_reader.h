@@ -6,8 +6,6 @@
 
 namespace quillet {
 
-constexpr size_t kLineBufferSize = 512;
-
 class LineReader {
  public:
   explicit LineReader(const Text& path);

@@ -2,20 +2,22 @@
 
 #include <windows.h>
 
+#include "platform/syscalls.h"
+
 namespace quillet {
 
 LineReader::LineReader(const Text& path) {
   // A folder cannot be opened this way (no backup semantics), so a folder named
   // like a definition file fails here like any unreadable file.
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  HANDLE h = Sys().CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (h != INVALID_HANDLE_VALUE) handle_ = h;
 }
 
 LineReader::~LineReader() { Close(); }
 
 void LineReader::Close() {
-  if (handle_) CloseHandle(static_cast<HANDLE>(handle_));
+  if (handle_) Sys().CloseHandle(static_cast<HANDLE>(handle_));
   handle_ = nullptr;
 }
 
@@ -24,7 +26,7 @@ bool LineReader::NextByte(char& c) {
   if (pos_ == size_) {
     DWORD got = 0;
     // A read error ends the file like its end does.
-    if (!ReadFile(static_cast<HANDLE>(handle_), buffer_, sizeof buffer_, &got, nullptr) || got == 0) {
+    if (!Sys().ReadFile(static_cast<HANDLE>(handle_), buffer_, sizeof buffer_, &got, nullptr) || got == 0) {
       ended_ = true;
       return false;
     }

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "app/log.h"
+#include "core/log.h"
 #include "definitions/bak_list.h"
-#include "definitions/find_files.h"
 #include "definitions/line_reader.h"
+#include "platform/files.h"
 
 namespace quillet {
 
@@ -191,19 +191,6 @@ const Marker* MatchMarker(const char* line) {
 }
 
 }  // namespace
-
-void CopyLine(char* destination, const char* source) {
-  size_t n = 0;
-  if (source[0] != '\0') {
-    destination[0] = source[0];
-    n = 1;
-  }
-  while (n < kLineBufferSize - 1 && source[n] != '\0' && source[n] != '\n') {
-    destination[n] = source[n];
-    ++n;
-  }
-  destination[n] = '\0';
-}
 
 int32_t ParseDefinitionFile(const Text& path) {
   LineReader reader(path);

@@ -16,9 +16,4 @@ int32_t LoadDefinitions();
 // is then left as it was).
 int32_t ParseDefinitionFile(const Text& path);
 
-// Copies `source` up to the first line feed after its first byte, or to its end,
-// into `destination` (room for 512 bytes) and terminates it; the line feed is not
-// copied. At most 511 bytes are taken, whatever the source holds.
-void CopyLine(char* destination, const char* source);
-
 }  // namespace quillet

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "app/settings.h"
+#include "core/settings.h"
 
 namespace quillet {
 

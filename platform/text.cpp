@@ -30,6 +30,42 @@ size_t FindText(const Text& s, const Text& needle, size_t from) {
   return Text::npos;
 }
 
+bool IsCharacterBoundary(const Text& s, size_t i) {
+  if (i >= s.size()) return i == s.size();
+  for (size_t k = 0; k < s.size(); ++k) {
+    if (k == i) return true;
+    if (IsLeadByte(static_cast<unsigned char>(s[k])) && k + 1 < s.size() && ++k == i) return false;
+  }
+  return false;
+}
+
+bool EqualsIgnoringAsciiCase(const Text& a, const Text& b) {
+  if (a.size() != b.size()) return false;
+  auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
+  for (size_t i = 0; i < a.size(); ++i) {
+    const bool lead = IsLeadByte(static_cast<unsigned char>(a[i])) && i + 1 < a.size();
+    if (fold(a[i]) != fold(b[i])) return false;
+    if (lead) {
+      ++i;
+      if (a[i] != b[i]) return false;
+    }
+  }
+  return true;
+}
+
+void CopyLine(char* destination, const char* source) {
+  size_t n = 0;
+  if (source[0] != '\0') {
+    destination[0] = source[0];
+    n = 1;
+  }
+  while (n < kLineBufferSize - 1 && source[n] != '\0' && source[n] != '\n') {
+    destination[n] = source[n];
+    ++n;
+  }
+  destination[n] = '\0';
+}
+
 Text HexText(int32_t value, int digits) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%0*X", digits, static_cast<unsigned>(static_cast<uint32_t>(value)));

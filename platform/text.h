@@ -20,6 +20,17 @@ size_t FindLastChar(const Text& s, char c);
 // Byte index of the first occurrence of needle that starts at a character boundary, or npos.
 size_t FindText(const Text& s, const Text& needle, size_t from = 0);
 inline bool Contains(const Text& s, const Text& needle) { return FindText(s, needle) != Text::npos; }
+// True when byte i starts a character (or is the end of s), not a trail byte.
+bool IsCharacterBoundary(const Text& s, size_t i);
+// Equal but for the case of single-byte letters; a trail byte is never folded.
+bool EqualsIgnoringAsciiCase(const Text& a, const Text& b);
+
+// Room of the line buffers that definition files and CopyLine use.
+constexpr size_t kLineBufferSize = 512;
+// Copies `source` up to the first line feed after its first byte, or to its end, into
+// `destination` (room for kLineBufferSize bytes) and terminates it; the line feed is
+// not copied. At most 511 bytes are taken, whatever the source holds.
+void CopyLine(char* destination, const char* source);
 
 // Upper-case hexadecimal with at least `digits` digits; negative values show
 // their 32-bit two's complement (-1 -> FFFFFFFF).

@@ -2,6 +2,7 @@
 
 #include "app/browser.h"
 #include "app/main_window.h"
+#include "core/os_kind.h"
 #include "definitions/bak_list.h"
 #include "tests/app_windows/windows_fixture.h"
 

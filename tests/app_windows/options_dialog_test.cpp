@@ -3,10 +3,10 @@
 #include <cstring>
 #include <thread>
 
-#include "app/log.h"
+#include "core/log.h"
 #include "app/main_window.h"
 #include "app/options_dialog.h"
-#include "app/settings.h"
+#include "core/settings.h"
 #include "tests/app_windows/windows_fixture.h"
 #include "tests/support/window_driver.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "definitions/bak_list.h"
-#include "tests/definitions/test_support.h"
+#include "tests/support/test_support.h"
 
 namespace quillet {
 namespace {

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <set>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "definitions/bak_list.h"
 #include "definitions/loader.h"
-#include "tests/definitions/test_support.h"
+#include "tests/support/test_support.h"
 
 namespace quillet {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "core/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/drive_boxes.h"
-#include "app/settings_seam.h"
-#include "tests/definitions/test_support.h"
+#include "core/drive_boxes.h"
+#include "tests/support/test_support.h"
 
 namespace quillet {
 namespace {
@@ -212,15 +211,26 @@ TEST_F(SettingsTest, SavingFailuresAreReported) {
   }
 }
 
-size_t WriteHalf(const void* data, size_t size, size_t count, std::FILE* file) {
-  return std::fwrite(data, size, count / 2, file);
+// A disk that fills up half way through the record: its first half goes in, then
+// nothing more. Other writes (the error log) still reach the disk.
+BOOL WINAPI WriteHalfOfTheRecord(HANDLE file, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED overlapped) {
+  const char* at = static_cast<const char*>(data);
+  const char* record = reinterpret_cast<const char*>(&Settings);
+  if (at == record) return ::WriteFile(file, data, size / 2, written, overlapped);
+  if (at > record && at < record + sizeof Settings) {
+    *written = 0;
+    return TRUE;
+  }
+  return ::WriteFile(file, data, size, written, overlapped);
 }
 
 TEST_F(SettingsTest, AShortWriteIsReportedNotTakenForASave) {
   Settings = Sample();
-  SettingsWrite = WriteHalf;
-  SaveSettings();
-  SettingsWrite = std::fwrite;
+  {
+    Win32TableScope table;
+    Sys().WriteFile = WriteHalfOfTheRecord;
+    SaveSettings();
+  }
   EXPECT_EQ(recorder_.boxes, std::vector<RecordedBox>{ErrorBox("設定を保存できませんでした")});
   EXPECT_NE(ReadBytes("_errdb.TXT").find("設定を保存できませんでした / 書き込みに失敗"), std::string::npos);
   EXPECT_TRUE(mainSelections.empty()) << "the drive box is updated only after a save";

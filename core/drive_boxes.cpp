@@ -1,4 +1,4 @@
-#include "app/drive_boxes.h"
+#include "core/drive_boxes.h"
 
 namespace quillet {
 

@@ -1,40 +1,29 @@
-#include "app/settings.h"
+#include "core/settings.h"
 
 #include <windows.h>
 
-#include <cstdio>
 #include <cstring>
-#include <memory>
 
-#include "app/drive_boxes.h"
-#include "app/log.h"
-#include "app/settings_seam.h"
-#include "definitions/loader.h"
+#include "core/drive_boxes.h"
+#include "core/log.h"
+#include "platform/file_io.h"
+#include "platform/files.h"
+#include "platform/syscalls.h"
+#include "platform/win_error.h"
 
 namespace quillet {
 
 SettingsRecord Settings = {};
-SettingsWriteFunction SettingsWrite = std::fwrite;
 
 namespace {
 
 const char kSettingsFile[] = "ZEWO.INI";
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-bool FileExists(const char* path) {
-  DWORD attributes = GetFileAttributesA(path);
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 // The drive the main window's box shows; before it exists, the current directory's.
 char CurrentDrive() {
   if (TheDriveBoxes().mainDrive) return TheDriveBoxes().mainDrive();
   char folder[MAX_PATH];
-  DWORD n = GetCurrentDirectoryA(sizeof folder, folder);
+  DWORD n = Sys().GetCurrentDirectoryA(sizeof folder, folder);
   return (n >= 2 && n < sizeof folder && folder[1] == ':') ? folder[0] : Settings.backupDrive;
 }
 
@@ -58,7 +47,7 @@ void ResetSettings() {
   Settings.backupDrive = CurrentDrive();
   Settings.categoryFilter = 1;
   char path[128];
-  DWORD n = GetTempPathA(sizeof path, path);
+  DWORD n = Sys().GetTempPathA(sizeof path, path);
   // A longer path does not fit the buffer: tempFolder then keeps what it held.
   if (n != 0 && n < sizeof path) CopyLine(Settings.tempFolder, path);
 }
@@ -70,44 +59,48 @@ void ApplySettings(int32_t target) {
 }
 
 void LoadSettings() {
-  File file(std::fopen(kSettingsFile, "rb"));
+  FileHandle file = OpenFile(kSettingsFile, OpenMode::kRead);
   if (!file) {
     ResetSettings();
     return;
   }
-  size_t got = std::fread(&Settings, 1, kSettingsSize, file.get());
+  size_t got = ReadUpTo(file, &Settings, kSettingsSize);
   if (got == kSettingsSize) {
     ApplySettings(1);
     return;
   }
   WriteLogEntry("読み込んだ設定情報が合いません", kLogError, "ファイルの読み込みに失敗");
-  file.reset();
+  file.Close();
   // The bytes of the short read stay where the defaults do not overwrite them.
   ResetSettings();
 }
 
 void SaveSettings() {
-  File file;
+  FileHandle file;
+  uint32_t error = 0;
   if (FileExists(kSettingsFile)) {
     // Not truncated: a longer file keeps its tail.
-    file.reset(std::fopen(kSettingsFile, "r+b"));
+    file = OpenFile(kSettingsFile, OpenMode::kUpdate, &error);
     if (!file) {
-      WriteLogEntry("設定を保存できませんでした", kLogError, "オープンに失敗");
+      WriteLogEntry("設定を保存できませんでした", kLogError, CallFailed("オープンに失敗", "CreateFileA", error));
       return;
     }
   } else {
-    file.reset(std::fopen(kSettingsFile, "wb"));
+    file = OpenFile(kSettingsFile, OpenMode::kCreate, &error);
     if (!file) {
-      WriteLogEntry("設定を保存できませんでした", kLogError, "ファイルの作成に失敗");
+      WriteLogEntry("設定を保存できませんでした", kLogError, CallFailed("ファイルの作成に失敗", "CreateFileA", error));
       return;
     }
   }
   // A short write (a full disk) would pass for a save and leave a file that the next
   // start rejects: report it as the failure it is.
-  bool written = SettingsWrite(&Settings, 1, kSettingsSize, file.get()) == kSettingsSize;
-  if (std::fclose(file.release()) != 0) written = false;
+  bool written = WriteAll(file, &Settings, kSettingsSize, &error);
+  if (!file.Close() && written) {
+    written = false;
+    error = GetLastError();
+  }
   if (!written) {
-    WriteLogEntry("設定を保存できませんでした", kLogError, "書き込みに失敗");
+    WriteLogEntry("設定を保存できませんでした", kLogError, CallFailed("書き込みに失敗", "WriteFile", error));
     return;
   }
   ApplySettings(1);

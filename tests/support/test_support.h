@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/msgbox.h"
+#include "platform/syscalls.h"
 
 namespace quillet {
 
@@ -71,6 +72,19 @@ class BoxRecorder {
   BoxRecorder& operator=(const BoxRecorder&) = delete;
 
   std::vector<RecordedBox> boxes;
+};
+
+// Puts the Win32 table back as it was when the scope ends; a test swaps entries in
+// between to make a call fail for real.
+class Win32TableScope {
+ public:
+  Win32TableScope() : saved_(Sys()) {}
+  ~Win32TableScope() { Sys() = saved_; }
+  Win32TableScope(const Win32TableScope&) = delete;
+  Win32TableScope& operator=(const Win32TableScope&) = delete;
+
+ private:
+  Win32Calls saved_;
 };
 
 // An error box as the log shows it.

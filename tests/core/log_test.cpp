@@ -1,13 +1,13 @@
-#include "app/log.h"
+#include "core/log.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "platform/clock.h"
-#include "tests/definitions/test_support.h"
+#include "tests/support/test_support.h"
 
 namespace quillet {
 namespace {

@@ -1,10 +1,8 @@
-#include "app/log.h"
+#include "core/log.h"
 
-#include <cstdio>
-#include <memory>
-
-#include "app/settings.h"
+#include "core/settings.h"
 #include "platform/clock.h"
+#include "platform/file_io.h"
 #include "platform/msgbox.h"
 
 namespace quillet {
@@ -13,10 +11,6 @@ namespace {
 
 const char kCaption[] = "エラーメッセージ";
 constexpr unsigned kStyle = kMbOk | kMbIconInformation;
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 }  // namespace
 
@@ -35,17 +29,21 @@ void WriteLogEntry(const Text& message, int32_t kind, const Text& detail) {
     return;
   }
 
-  // Text mode: the "\n" below reaches the disk as CR LF.
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fileName, "at"));
+  FileHandle file = OpenFile(fileName, OpenMode::kAppend);
   if (!file) {
     ShowMessageBox(cannotOpen, kCaption, kStyle);
     return;
   }
   // Taken after the box: an error's time is when the user dismissed it.
   const ClockTime now = Now();
-  const Text line =
-      ShortDateText(now) + "  " + LongTimeText(now) + "  " + message + " / " + detail + "\n";
-  std::fwrite(line.data(), 1, line.size(), file.get());
+  const Text entry = ShortDateText(now) + "  " + LongTimeText(now) + "  " + message + " / " + detail + "\n";
+  // The files are text: every line feed, a detail's own included, ends its line as CR LF.
+  Text line;
+  for (char c : entry) {
+    if (c == '\n') line += '\r';
+    line += c;
+  }
+  WriteAll(file, line.data(), line.size());
 }
 
 }  // namespace quillet

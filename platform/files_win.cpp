@@ -1,0 +1,133 @@
+#include "platform/files.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "platform/file_handle.h"
+#include "platform/syscalls.h"
+
+namespace quillet {
+
+uint32_t FileAttributes(const Text& path) { return Sys().GetFileAttributesA(path.c_str()); }
+
+bool FolderExists(const Text& path) {
+  uint32_t a = FileAttributes(path);
+  return a != kNoAttributes && (a & kAttrDirectory);
+}
+
+bool FileExists(const Text& path) {
+  uint32_t a = FileAttributes(path);
+  return a != kNoAttributes && !(a & kAttrDirectory);
+}
+
+bool ForceDirectories(const Text& folder) {
+  if (folder.empty()) return false;
+  if (FolderExists(folder)) return true;
+  Text parent = FolderPart(folder);
+  // A root, a bare drive or a text without separator has no parent to make first.
+  if (!parent.empty() && parent != folder && !SamePath(parent, folder)) ForceDirectories(parent);
+  Sys().CreateDirectoryA(folder.c_str(), nullptr);
+  return FolderExists(folder);
+}
+
+Text FullPath(const Text& path) {
+  std::vector<char> buf(MAX_PATH);
+  for (int tries = 0; tries < 2; ++tries) {
+    DWORD n = Sys().GetFullPathNameA(path.c_str(), static_cast<DWORD>(buf.size()), buf.data(), nullptr);
+    if (n == 0) return path;
+    if (n < buf.size()) return Text(buf.data(), n);
+    buf.resize(n + 1);
+  }
+  return path;
+}
+
+static Text WithoutFinalSeparator(Text path) {
+  while (path.size() > 3 && FindLastChar(path, '\\') == path.size() - 1) path.pop_back();
+  return path;
+}
+
+bool SamePath(const Text& a, const Text& b) {
+  return EqualsIgnoringAsciiCase(WithoutFinalSeparator(FullPath(a)), WithoutFinalSeparator(FullPath(b)));
+}
+
+bool PathWithin(const Text& inner, const Text& outer) {
+  Text in = WithoutFinalSeparator(FullPath(inner));
+  Text out = WithoutFinalSeparator(FullPath(outer));
+  if (EqualsIgnoringAsciiCase(in, out)) return true;
+  if (FindLastChar(out, '\\') != out.size() - 1) out += '\\';
+  return in.size() > out.size() && EqualsIgnoringAsciiCase(in.substr(0, out.size()), out) &&
+         IsCharacterBoundary(in, out.size());
+}
+
+DirectorySearch::DirectorySearch(const Text& pattern, uint32_t mask) : mask_(mask) {
+  WIN32_FIND_DATAA data;
+  HANDLE h = Sys().FindFirstFileA(pattern.c_str(), &data);
+  if (h == INVALID_HANDLE_VALUE) return;
+  handle_ = h;
+  found_ = Take(&data) || Next();
+}
+
+DirectorySearch::~DirectorySearch() {
+  if (handle_) Sys().FindClose(static_cast<HANDLE>(handle_));
+}
+
+bool DirectorySearch::Take(const void* raw) {
+  const auto& data = *static_cast<const WIN32_FIND_DATAA*>(raw);
+  name_ = data.cFileName;
+  attributes_ = data.dwFileAttributes;
+  size_ = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  const uint32_t special = kAttrHidden | kAttrSystem | kAttrVolume | kAttrDirectory;
+  return (attributes_ & special & ~mask_) == 0;
+}
+
+bool DirectorySearch::Next() {
+  WIN32_FIND_DATAA data;
+  while (handle_ && Sys().FindNextFileA(static_cast<HANDLE>(handle_), &data)) {
+    if (Take(&data)) return found_ = true;
+  }
+  name_.clear();
+  attributes_ = 0;
+  size_ = 0;
+  return found_ = false;
+}
+
+namespace {
+
+// Where a path really leads, as "C:\..." or "\\server\share\..."; empty when unknown.
+Text RealPath(const Text& path) {
+  auto final = Sys().GetFinalPathNameByHandleA;
+  if (!final) return Text();
+  // No access is asked for: this only looks at where the name leads.
+  FileHandle h(Sys().CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!h) return Text();
+  std::vector<char> buf(MAX_PATH);
+  DWORD n = final(h.get(), buf.data(), static_cast<DWORD>(buf.size()), 0);
+  if (n >= buf.size()) {
+    buf.resize(n + 1);
+    n = final(h.get(), buf.data(), static_cast<DWORD>(buf.size()), 0);
+  }
+  if (n == 0 || n >= buf.size()) return Text();
+  Text real(buf.data(), n);
+  if (real.compare(0, 8, "\\\\?\\UNC\\") == 0) return "\\" + real.substr(7);
+  if (real.compare(0, 4, "\\\\?\\") == 0) return real.substr(4);
+  return real;
+}
+
+}  // namespace
+
+LinkDetector::LinkDetector(const Text& folder) : folder_(folder), realFolder_(WithoutFinalSeparator(RealPath(folder))) {}
+
+bool LinkDetector::IsLink(const Text& name, uint32_t attributes) const {
+  if (attributes & kAttrReparsePoint) return true;
+  if (realFolder_.empty()) return false;
+  Text real = RealPath(folder_ + "\\" + name);
+  // An entry that cannot be opened at all is no link we could follow either.
+  if (real.empty()) return false;
+  Text expected = realFolder_;
+  if (FindLastChar(expected, '\\') != expected.size() - 1) expected += '\\';
+  return !EqualsIgnoringAsciiCase(real, expected + name);
+}
+
+}  // namespace quillet

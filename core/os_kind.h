@@ -12,11 +12,11 @@ constexpr int32_t kOsKind2000 = 4;
 constexpr int32_t kOsKindXP = 5;
 
 extern int32_t OsKind;  // one of the kinds above
+// Windows reports the NT platform (2000, XP and every later version do).
+extern bool OsIsNtPlatform;
 
 int32_t OsKindOfVersion(uint32_t major, uint32_t minor);
-// Sets OsKind from the version Windows reports.
+// Sets OsKind and OsIsNtPlatform from the version Windows reports.
 void DetectOsKind();
-// The 95, 98 and Me family keeps its folders under other registry values than NT.
-inline bool IsWin9xFamily(int32_t kind) { return kind >= kOsKind95 && kind <= kOsKindMe; }
 
 }  // namespace quillet

@@ -7,6 +7,7 @@
 namespace quillet {
 
 int32_t OsKind = kOsKindOther;
+bool OsIsNtPlatform = false;
 
 // NT 4.0 reports 4.0 as Windows 95 does: the family is not consulted.
 int32_t OsKindOfVersion(uint32_t major, uint32_t minor) {
@@ -19,7 +20,10 @@ void DetectOsKind() {
   OSVERSIONINFOA info = {};
   info.dwOSVersionInfoSize = sizeof info;
   OsKind = kOsKindOther;
-  if (Sys().GetVersionExA(&info)) OsKind = OsKindOfVersion(info.dwMajorVersion, info.dwMinorVersion);
+  OsIsNtPlatform = false;
+  if (!Sys().GetVersionExA(&info)) return;
+  OsKind = OsKindOfVersion(info.dwMajorVersion, info.dwMinorVersion);
+  OsIsNtPlatform = info.dwPlatformId == VER_PLATFORM_WIN32_NT;
 }
 
 }  // namespace quillet

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <vector>
 
 #include "core/drive_boxes.h"
 #include "core/log.h"
@@ -34,6 +35,18 @@ Text TempFolder() { return TempFolder(Settings); }
 Text TempFolder(const SettingsRecord& record) {
   // A file may hold no zero byte in the field; never read past the record.
   return Text(record.tempFolder, strnlen(record.tempFolder, kTempFolderSize));
+}
+
+Text WorkingTempFolder() {
+  Text folder = TempFolder();
+  if (!folder.empty()) return folder;
+  std::vector<char> path(MAX_PATH + 1);
+  DWORD n = Sys().GetTempPathA(static_cast<DWORD>(path.size()), path.data());
+  if (n >= path.size()) {
+    path.resize(n + 1);
+    n = Sys().GetTempPathA(static_cast<DWORD>(path.size()), path.data());
+  }
+  return (n == 0 || n >= path.size()) ? Text() : Text(path.data(), n);
 }
 
 bool SetTempFolder(const Text& folder) {

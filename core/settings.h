@@ -42,6 +42,9 @@ void ApplySettings(int32_t target);
 // tempFolder as text, ending at its first zero byte or at the end of the field.
 Text TempFolder();
 Text TempFolder(const SettingsRecord& record);
+// The folder that staging works under: tempFolder as stored, or the Windows temporary
+// folder when tempFolder is empty (a working folder of its own must never be used).
+Text WorkingTempFolder();
 // Stores a new tempFolder; refuses (false, record unchanged) a text of more than
 // 2567 bytes, which would leave no room for the zero byte.
 bool SetTempFolder(const Text& folder);

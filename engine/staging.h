@@ -1,4 +1,5 @@
-// The staging area <tempFolder>ZEWO\ and the tree operations beneath it.
+// The staging area <temp>ZEWO\: a definition's items are copied in there for packing,
+// and copied back from there after unpacking.
 #pragma once
 #include <cstdint>
 
@@ -10,11 +11,16 @@ constexpr int32_t kStageIn = 0;    // backup: real place -> staging area
 constexpr int32_t kStageOut = 1;   // restore: staging area -> real place
 constexpr int32_t kStageWipe = 99;
 
-// mode 99 wipes the staging area and returns 0. The copy directions come with the
-// backup engine; until then they copy nothing and return -1.
+// Modes 0 and 1 return 0 when at least one file was copied and -1 when none was, or
+// kStagingRefused (reported) when the staging area is not one this program made.
+// Mode 99 wipes the staging area and returns 0; any other mode does nothing.
 int32_t StageFiles(const Text& stagingName, const Text& expandedPath, int32_t mode);
 
-// Empties folder; the folder itself stays. Reports nothing.
-void DeleteTree(const Text& folder);
+// The staging area's folder, without a final "\".
+Text StagingArea();
+// Makes sure the staging area exists and is this program's own; false after a report.
+bool PrepareStagingArea();
+// The folder below the staging area where an item with this staging name lives.
+Text StagingFolderOf(const Text& stagingName);
 
 }  // namespace quillet

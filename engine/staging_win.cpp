@@ -2,39 +2,99 @@
 
 #include <windows.h>
 
+#include "core/log.h"
 #include "core/settings.h"
+#include "engine/tree.h"
+#include "paths/expand.h"
+#include "platform/file_io.h"
+#include "platform/files.h"
+#include "platform/syscalls.h"
+#include "platform/win_error.h"
 
 namespace quillet {
 
-void DeleteTree(const Text& folder) {
-  WIN32_FIND_DATAA fd;
-  HANDLE find = FindFirstFileA((folder + "\\*.*").c_str(), &fd);
-  if (find == INVALID_HANDLE_VALUE) return;
-  do {
-    Text name = fd.cFileName;
-    if (name == "." || name == "..") continue;
-    Text path = folder + "\\" + name;
-    // Only a plain folder is descended into; anything else is treated as a file.
-    if (fd.dwFileAttributes == FILE_ATTRIBUTE_DIRECTORY) {
-      DeleteTree(path);
-      RemoveDirectoryA(path.c_str());
-    } else {
-      SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_ARCHIVE);
-      DeleteFileA(path.c_str());
-    }
-  } while (FindNextFileA(find, &fd));
-  FindClose(find);
+namespace {
+
+// Beside the staging area, never inside it (it would be packed). Only a staging area
+// with this mark is ever wiped: a ZEWO folder that someone else keeps under the
+// temporary folder, or in a working folder, is none of ours.
+Text MarkPath() { return StagingArea() + ".QUILLET"; }
+
+const char kMarkText[] =
+    "Quillet のバックアップ作業フォルダ ZEWO の目印です。Quillet は ZEWO を空にするとき、この目印を確かめます。\r\n";
+
+bool MadeByUs() { return FileExists(MarkPath()); }
+
+void ReportForeignArea() {
+  WriteLogEntry("作業フォルダ ZEWO は Quillet が作ったものではないため使えません。中身を確かめて移すか消してください",
+                kLogError, StagingArea());
 }
 
-int32_t StageFiles(const Text& /*stagingName*/, const Text& /*expandedPath*/, int32_t mode) {
+}  // namespace
+
+Text StagingArea() { return WorkingTempFolder() + "ZEWO"; }
+
+Text StagingFolderOf(const Text& stagingName) {
+  // A drive's colon (the NNLC:\... of a complete path) cannot stand in a folder name.
+  Text folder;
+  for (char c : FolderPart(stagingName))
+    if (c != ':') folder += c;
+  return folder.empty() ? StagingArea() : StagingArea() + "\\" + folder;
+}
+
+bool PrepareStagingArea() {
+  const Text area = StagingArea();
+  const uint32_t attributes = FileAttributes(area);
+  if (attributes != kNoAttributes) {
+    if ((attributes & kAttrDirectory) && MadeByUs()) return true;
+    ReportForeignArea();
+    return false;
+  }
+  // The mark goes first: a staging area of ours never stands without it.
+  uint32_t error = 0;
+  FileHandle mark = OpenFile(MarkPath(), OpenMode::kCreate, &error);
+  if (!mark || !WriteAll(mark, kMarkText, sizeof kMarkText - 1, &error) || !mark.Close()) {
+    if (!error) error = GetLastError();
+    mark.Close();
+    Sys().DeleteFileA(MarkPath().c_str());
+    WriteLogEntry("ディレクトリの作成失敗", kLogError, CallFailed(MarkPath(), "WriteFile", error));
+    return false;
+  }
+  if (!ForceDirectories(area, &error)) {
+    Sys().DeleteFileA(MarkPath().c_str());
+    WriteLogEntry("ディレクトリの作成失敗", kLogError, CallFailed(area, "CreateDirectoryA", error));
+    return false;
+  }
+  return true;
+}
+
+int32_t StageFiles(const Text& stagingName, const Text& expandedPath, int32_t mode) {
   if (mode == kStageWipe) {
-    Text area = TempFolder() + "ZEWO";
-    DeleteTree(area);
-    RemoveDirectoryA(area.c_str());
+    const Text area = StagingArea();
+    if (!MadeByUs()) return 0;
+    if (FolderExists(area)) {
+      DeleteTree(area);
+      Sys().RemoveDirectoryA(area.c_str());
+    }
+    if (FileAttributes(area) == kNoAttributes) Sys().DeleteFileA(MarkPath().c_str());
     return 0;
   }
-  // The copy directions are not built yet: say that nothing was copied.
-  if (mode == kStageIn || mode == kStageOut) return -1;
+  if (mode == kStageIn) {
+    if (!PrepareStagingArea()) return kStagingRefused;
+    copyCount = 0;
+    CopyTree(FolderPart(expandedPath), StagingFolderOf(stagingName), FileNamePart(stagingName), StagingArea());
+    return copyCount != 0 ? 0 : -1;
+  }
+  if (mode == kStageOut) {
+    if (FileAttributes(StagingArea()) == kNoAttributes) return -1;
+    if (!MadeByUs()) {
+      ReportForeignArea();
+      return kStagingRefused;
+    }
+    copyCount = 0;
+    CopyTree(StagingFolderOf(stagingName), FolderPart(expandedPath), "*.*");
+    return copyCount != 0 ? 0 : -1;
+  }
   return 0;
 }
 

@@ -22,14 +22,15 @@ constexpr uint32_t kSearchFoldersAndFiles = kAttrDirectory;
 uint32_t FileAttributes(const Text& path);  // kNoAttributes when there is no such entry
 bool FolderExists(const Text& path);
 bool FileExists(const Text& path);  // a file, not a folder
-// Creates the folder with every missing level; true when it exists afterwards.
-bool ForceDirectories(const Text& folder);
+// Creates the folder with every missing level; true when it exists afterwards,
+// otherwise false with the Windows error of the last level that could not be made.
+bool ForceDirectories(const Text& folder, uint32_t* error = nullptr);
 
 // A full path as Windows resolves it against the current directory; the text itself on failure.
 Text FullPath(const Text& path);
 // Two paths name the same place (full paths compared without regard to ASCII case).
 bool SamePath(const Text& a, const Text& b);
-// `inner` is `outer` or lies below it, on whole path components.
+// `inner` is `outer` or lies below it, on whole path components; never for an empty text.
 bool PathWithin(const Text& inner, const Text& outer);
 
 // Entries matching a pattern, in the order the file system returns them. An entry is

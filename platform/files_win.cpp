@@ -21,14 +21,17 @@ bool FileExists(const Text& path) {
   return a != kNoAttributes && !(a & kAttrDirectory);
 }
 
-bool ForceDirectories(const Text& folder) {
+bool ForceDirectories(const Text& folder, uint32_t* error) {
   if (folder.empty()) return false;
   if (FolderExists(folder)) return true;
   Text parent = FolderPart(folder);
   // A root, a bare drive or a text without separator has no parent to make first.
-  if (!parent.empty() && parent != folder && !SamePath(parent, folder)) ForceDirectories(parent);
-  Sys().CreateDirectoryA(folder.c_str(), nullptr);
-  return FolderExists(folder);
+  if (!parent.empty() && parent != folder && !SamePath(parent, folder)) ForceDirectories(parent, nullptr);
+  if (Sys().CreateDirectoryA(folder.c_str(), nullptr)) return true;
+  uint32_t why = GetLastError();
+  if (FolderExists(folder)) return true;  // made meanwhile by someone else
+  if (error) *error = why;
+  return false;
 }
 
 Text FullPath(const Text& path) {
@@ -52,6 +55,7 @@ bool SamePath(const Text& a, const Text& b) {
 }
 
 bool PathWithin(const Text& inner, const Text& outer) {
+  if (inner.empty() || outer.empty()) return false;
   Text in = WithoutFinalSeparator(FullPath(inner));
   Text out = WithoutFinalSeparator(FullPath(outer));
   if (EqualsIgnoringAsciiCase(in, out)) return true;

@@ -1,0 +1,27 @@
+// Turns a definition's file list into the file part of an archiver command line,
+// resolving each item's path macro on the machine at hand.
+#pragma once
+#include <cstdint>
+#include <functional>
+
+#include "platform/text.h"
+
+namespace quillet {
+
+// Copies one expanded item into or out of the staging area: (stagingName,
+// expandedPath, stagingMode) -> 0 when something was copied, -1 when nothing was,
+// kStagingRefused when the staging area could not be used (already reported).
+using StageFunction = std::function<int32_t(const Text&, const Text&, int32_t)>;
+constexpr int32_t kStagingRefused = -2;
+
+// Direct mode (switchCode "10"): each expanded path after a blank, in double quotes.
+// Staged mode: every item goes through `stage`, and the result names the staging
+// area. "-1" when the expansion stopped (a lookup gave "-1", or a required item
+// staged nothing, which is reported).
+Text ExpandPathMacros(const Text& fileList, int32_t definitionIndex, const Text& switchCode, int32_t stagingMode,
+                      const StageFunction& stage);
+
+// The staged result for a temporary folder: "<folder>" ZEWO\*.*
+Text StagingAreaArgument(const Text& tempFolder);
+
+}  // namespace quillet

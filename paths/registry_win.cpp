@@ -1,0 +1,141 @@
+#include "paths/registry.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "core/log.h"
+#include "core/os_kind.h"
+#include "paths/treg.h"
+#include "platform/msgbox.h"
+#include "platform/win_error.h"
+
+namespace quillet {
+
+namespace {
+
+constexpr unsigned kBoxStyle = kMbOk | kMbIconInformation;
+
+const char kWindowsKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+const char kWindowsNtKey[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+
+struct FolderValue {
+  const char* key;
+  const char* value;
+};
+
+// 95, 98 and Me keep the Windows folder under the Windows key; the NT family under its own.
+// Program Files is under the Windows key on every family.
+FolderValue SystemFolderValue(int32_t code) {
+  const bool nt = OsKind == kOsKind2000 || OsKind == kOsKindXP || (OsKind == kOsKindOther && OsIsNtPlatform);
+  if (code == kFolderProgramFiles) return {kWindowsKey, "ProgramFilesDir"};
+  return {nt ? kWindowsNtKey : kWindowsKey, "SystemRoot"};
+}
+
+struct RootName {
+  const char* name;
+  HKEY key;
+};
+
+const RootName kRoots[] = {
+    {"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT},     {"HKEY_CURRENT_USER", HKEY_CURRENT_USER},
+    {"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},   {"HKEY_USERS", HKEY_USERS},
+    {"HKEY_CURRENT_CONFIG", HKEY_CURRENT_CONFIG}, {"HKEY_DYN_DATA", HKEY_DYN_DATA},
+};
+
+// Why a lookup failed, for the trace log; the user sees the lookup's own box.
+void TraceFailure(const Text& what, const char* call, uint32_t error) {
+  WriteLogEntry("レジストリ参照ログ", kLogTrace, CallFailed(what, call, error));
+}
+
+}  // namespace
+
+Text DrivePart(const Text& path) {
+  if (path.size() >= 2 && path[1] == ':' && !IsLeadByte(static_cast<unsigned char>(path[0])))
+    return path.substr(0, 2);
+  if (path.compare(0, 2, "\\\\") == 0) {
+    size_t server = FindChar(path, '\\', 2);
+    if (server == Text::npos) return path;
+    size_t share = FindChar(path, '\\', server + 1);
+    return share == Text::npos ? path : path.substr(0, share);
+  }
+  return Text();
+}
+
+Text RegistryDataText(uint32_t type, const unsigned char* data, size_t size) {
+  if (type == REG_DWORD && size == 4) {
+    uint32_t v;
+    std::memcpy(&v, data, 4);
+    return std::to_string(v);
+  }
+  if (type == REG_DWORD_BIG_ENDIAN && size == 4) {
+    return std::to_string((uint32_t{data[0]} << 24) | (uint32_t{data[1]} << 16) | (uint32_t{data[2]} << 8) | data[3]);
+  }
+  if (type == REG_QWORD && size == 8) {
+    uint64_t v;
+    std::memcpy(&v, data, 8);
+    return std::to_string(v);
+  }
+  size_t n = 0;
+  while (n < size && data[n] != 0) ++n;
+  return Text(reinterpret_cast<const char*>(data), n);
+}
+
+Text ReadSystemFolder(int32_t code) {
+  const FolderValue where = SystemFolderValue(code);
+  TReg reg;
+  if (uint32_t error = reg.OpenKey(HKEY_LOCAL_MACHINE, where.key)) {
+    ShowMessageBox("キーが開けないでし。", "REG Error desu", kBoxStyle);
+    TraceFailure(Text("HKEY_LOCAL_MACHINE\\") + where.key, "RegOpenKeyExA", error);
+    return "0";
+  }
+  unsigned char data[kRegistryValueRoom];
+  DWORD type = REG_NONE, size = sizeof data;
+  if (uint32_t error = reg.QueryValue(where.value, &type, data, &size)) {
+    ShowMessageBox("キーが開けなかったりします。", "REG Error da", kBoxStyle);
+    TraceFailure(Text("HKEY_LOCAL_MACHINE\\") + where.key + "\\" + where.value, "RegQueryValueExA", error);
+    return "0";
+  }
+  reg.CloseKey();
+  Text text = RegistryDataText(type, data, size);
+  return code == kFolderWindowsDrive ? DrivePart(text) : text;
+}
+
+Text ReadRegistryValue(const Text& keyPath, const Text& valueName) {
+  TReg reg;
+  size_t split = FindChar(keyPath, '\\');
+  Text rootName = split == Text::npos ? Text() : keyPath.substr(0, split);
+  Text subKey = split == Text::npos ? keyPath : keyPath.substr(split + 1);
+
+  HKEY root = nullptr;
+  for (const RootName& r : kRoots) {
+    if (Contains(rootName, r.name)) {
+      root = r.key;
+      break;
+    }
+  }
+  uint32_t error = ERROR_INVALID_HANDLE;
+  if (!root) {
+    WriteLogEntry("ルートキーの設定が間違っています", kLogError, rootName);
+  } else {
+    error = reg.OpenKey(root, subKey);
+  }
+  if (!root || error) {
+    ShowMessageBox("ソフトがインストールされていないかレジストリキーが間違っているようです", "REG Error", kBoxStyle);
+    if (root) TraceFailure(keyPath, "RegOpenKeyExA", error);
+    return "0";
+  }
+  unsigned char data[kRegistryValueRoom];
+  DWORD type = REG_NONE, size = sizeof data;
+  if ((error = reg.QueryValue(valueName, &type, data, &size))) {
+    ShowMessageBox("レジストリの参照に失敗したようです。", "REG Error", kBoxStyle);
+    TraceFailure(keyPath + "\\" + valueName, "RegQueryValueExA", error);
+    return "0";
+  }
+  reg.CloseKey();
+  Text text = RegistryDataText(type, data, size);
+  WriteLogEntry("レジストリ参照ログ", kLogTrace, text);
+  return text;
+}
+
+}  // namespace quillet

@@ -50,8 +50,13 @@ bool PrepareStagingArea() {
     ReportForeignArea();
     return false;
   }
-  // The mark goes first: a staging area of ours never stands without it.
   uint32_t error = 0;
+  const Text parent = FolderPart(area);
+  if (!parent.empty() && !ForceDirectories(parent, &error)) {
+    WriteLogEntry("ディレクトリの作成失敗", kLogError, CallFailed(parent, "CreateDirectoryA", error));
+    return false;
+  }
+  // The mark goes first: a staging area of ours never stands without it.
   FileHandle mark = OpenFile(MarkPath(), OpenMode::kCreate, &error);
   if (!mark || !WriteAll(mark, kMarkText, sizeof kMarkText - 1, &error) || !mark.Close()) {
     if (!error) error = GetLastError();

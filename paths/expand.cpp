@@ -112,7 +112,6 @@ Text ExpandPathMacros(const Text& fileList, int32_t definitionIndex, const Text&
       RemoveFirstChar(stagingName, ']');
     } else {
       text.erase(macroPos, kMacroLength);
-      stagingName = StagingName(stagingName);
     }
 
     if (macro && macro->code != kCodeNoLookup) {
@@ -147,6 +146,7 @@ Text ExpandPathMacros(const Text& fileList, int32_t definitionIndex, const Text&
 
     RemoveFirstChar(text, '[');
     RemoveFirstChar(text, ']');
+    if (macro) stagingName = StagingName(stagingName);
 
     if (direct) {
       output += " \"" + text + "\"";

@@ -2,6 +2,7 @@
 
 #include "app/control_ids.h"
 #include "tests/e2e/program_fixture.h"
+#include "tests/support/system_fixtures.h"
 
 using namespace testing_support;
 namespace ids = quillet::ids;
@@ -134,27 +135,63 @@ TEST_F(StartupTest, MenuOpensTheAboutBoxAndTheOptionsDialogModally) {
   EXPECT_FALSE(FileExists(dir_ + "\\ZEWO.INI")) << "キャンセル saves nothing";
 }
 
-TEST_F(StartupTest, LeftoverStagingAreaOfTheStoredTempFolderIsWiped) {
-  Install("Quillet.exe", false);
-  AddDefinitionFile("MAIN.TGF", Catalogue(kThree));
-  std::string temp = dir_ + "\\tmp\\";
-  std::string record(2576, '\0');
-  record[0] = 1;
-  record[1] = 'c';
-  record.replace(8, temp.size(), temp);
-  WriteFile(dir_ + "\\ZEWO.INI", record);
-  CreateDirectoryA(temp.c_str(), nullptr);
-  for (const char* d : {"ZEWO", "ZEWO\\WIN", "ZEWO\\WIN\\sub"}) CreateDirectoryA((temp + d).c_str(), nullptr);
-  WriteFile(temp + "ZEWO\\WIN\\system.ini", "x");
-  WriteFile(temp + "ZEWO\\WIN\\sub\\locked.dat", "y");
-  SetFileAttributesA((temp + "ZEWO\\WIN\\sub\\locked.dat").c_str(), FILE_ATTRIBUTE_READONLY);
-  WriteFile(temp + "keep.txt", "not ours");
+// Start-up wipes the staging area of an earlier run, and nothing that is not one.
+TEST_F(StartupTest, OnlyAStagingAreaOfOursIsWipedAtStartUp) {
+  struct Case {
+    const char* what;
+    bool emptyTempFolder;
+    bool marked;
+  };
+  const Case cases[] = {
+      {"an earlier run's staging area", false, true},
+      {"a ZEWO folder that is someone else's", false, false},
+      {"an empty setting: the working folder's ZEWO", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Install("Quillet.exe", false);
+    AddDefinitionFile("MAIN.TGF", Catalogue(kThree));
+    std::string temp = c.emptyTempFolder ? dir_ + "\\" : dir_ + "\\tmp\\";
+    std::string record(2576, '\0');
+    record[0] = 1;
+    record[1] = 'c';
+    if (!c.emptyTempFolder) record.replace(8, temp.size(), temp);
+    WriteFile(dir_ + "\\ZEWO.INI", record);
+    CreateDirectoryA(temp.c_str(), nullptr);
+    for (const char* d : {"ZEWO", "ZEWO\\WIN", "ZEWO\\WIN\\sub"}) CreateDirectoryA((temp + d).c_str(), nullptr);
+    WriteFile(temp + "ZEWO\\WIN\\system.ini", "x");
+    WriteFile(temp + "ZEWO\\WIN\\sub\\locked.dat", "y");
+    SetFileAttributesA((temp + "ZEWO\\WIN\\sub\\locked.dat").c_str(), FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesA((temp + "ZEWO\\WIN\\sub").c_str(), FILE_ATTRIBUTE_HIDDEN);
+    WriteFile(temp + "keep.txt", "not ours");
+    if (c.marked) WriteFile(temp + "ZEWO.QUILLET", "");
+    // A link in there points at a file of the user's.
+    WriteFile(dir_ + "\\precious.txt", "precious");
+    bool linked = quillet::MakeUnixLink(dir_ + "\\precious.txt", temp + "ZEWO\\WIN\\link.txt");
 
-  Start();
-  AnswerBoxesUntilMainWindowOrExit(30000);
-  ASSERT_NE(main_, nullptr);
-  EXPECT_FALSE(FileExists(temp + "ZEWO")) << "the staging area of an earlier run is gone";
-  EXPECT_TRUE(FileExists(temp + "keep.txt")) << "only the staging area is wiped";
+    Start();
+    AnswerBoxesUntilMainWindowOrExit(30000);
+    ASSERT_NE(main_, nullptr);
+    PostMessageW(main_, WM_CLOSE, 0, 0);
+    process_.WaitExit(10000);
+    EXPECT_TRUE(FileExists(temp + "keep.txt"));
+    if (linked) {
+      EXPECT_EQ(ReadFile(dir_ + "\\precious.txt"), "precious");
+    }
+    if (c.marked) {
+      // Everything but the link, which cannot go without taking its target along.
+      EXPECT_FALSE(FileExists(temp + "ZEWO\\WIN\\system.ini"));
+      EXPECT_FALSE(FileExists(temp + "ZEWO\\WIN\\sub"));
+      if (!linked) {
+        EXPECT_FALSE(FileExists(temp + "ZEWO"));
+      }
+    } else {
+      EXPECT_EQ(ReadFile(temp + "ZEWO\\WIN\\system.ini"), "x");
+      EXPECT_EQ(ReadFile(temp + "ZEWO\\WIN\\sub\\locked.dat"), "y");
+    }
+    TearDown();
+    SetUp();
+  }
 }
 
 // The menu's 終了 and the close box end the program alike, writing no settings.

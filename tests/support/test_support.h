@@ -11,6 +11,7 @@
 
 #include "platform/msgbox.h"
 #include "platform/syscalls.h"
+#include "tests/support/system_fixtures.h"
 
 namespace quillet {
 
@@ -20,19 +21,18 @@ class ScratchFolder {
  public:
   ScratchFolder() : previous_(std::filesystem::current_path()) {
     static int serial = 0;
-    path_ = std::filesystem::temp_directory_path() /
-            ("quillet-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial));
-    std::filesystem::remove_all(path_);
+    // A name no earlier run left behind (process ids come round again).
+    do {
+      path_ = std::filesystem::temp_directory_path() /
+              ("quillet-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial));
+    } while (std::filesystem::exists(path_));
     std::filesystem::create_directories(path_);
     std::filesystem::current_path(path_);
   }
   ~ScratchFolder() {
     std::error_code ignored;
     std::filesystem::current_path(previous_, ignored);
-    // Read-only files would stop remove_all.
-    for (auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored))
-      SetFileAttributesA(entry.path().string().c_str(), FILE_ATTRIBUTE_NORMAL);
-    std::filesystem::remove_all(path_, ignored);
+    RemoveTreeForGood(path_.string());
   }
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;

@@ -1,0 +1,184 @@
+#include "paths/registry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/os_kind.h"
+#include "core/settings.h"
+#include "paths/ini_lookup.h"
+#include "tests/support/system_fixtures.h"
+#include "tests/support/test_support.h"
+
+namespace quillet {
+namespace {
+
+const char kNtKey[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+const char kWindowsKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+
+std::string MachineValue(const char* key, const char* name) {
+  char data[512] = "";
+  DWORD size = sizeof data;
+  HKEY k;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &k) != ERROR_SUCCESS) return "";
+  RegQueryValueExA(k, name, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size);
+  RegCloseKey(k);
+  return data;
+}
+
+const RecordedBox kNotInstalled{"ソフトがインストールされていないかレジストリキーが間違っているようです", "REG Error",
+                                0x40};
+const RecordedBox kCannotRead{"レジストリの参照に失敗したようです。", "REG Error", 0x40};
+
+class RegistryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Settings.logEnabled = 1;
+    OsKind = kOsKindXP;
+  }
+  void TearDown() override { DetectOsKind(); }
+
+  ScratchFolder scratch_;
+  BoxRecorder recorder_;
+  TestRegistryKey key_;
+};
+
+TEST_F(RegistryTest, ValuesAreReadAsText) {
+  key_.SetString("App", "path", "C:\\ソフト\\表\\能");
+  key_.SetString("App", "", "the default");
+  key_.SetString("App", "expand", "%SystemRoot%\\x", REG_EXPAND_SZ);
+  const DWORD dword = 4000000000u;
+  key_.SetBinary("App", "dword", REG_DWORD, &dword, sizeof dword);
+  const unsigned long long qword = 12345678901234ull;
+  key_.SetBinary("App", "qword", REG_QWORD, &qword, sizeof qword);
+  const char bytes[] = {'a', 'b', 0, 'c'};
+  key_.SetBinary("App", "binary", REG_BINARY, bytes, sizeof bytes);
+  key_.SetString("App", "long", std::string(511, 'x'));
+  key_.SetString("App", "toolong", std::string(512, 'x'));
+
+  struct Case {
+    std::string keyPath, name, expected;
+    std::vector<RecordedBox> boxes;
+  };
+  const std::string app = key_.path() + "\\App";
+  const std::string sub = key_.path().substr(std::string("HKEY_CURRENT_USER\\").size()) + "\\App";
+  const Case cases[] = {
+      {app, "path", "C:\\ソフト\\表\\能", {}},
+      {app, "", "the default", {}},
+      {app, "expand", "%SystemRoot%\\x", {}},  // as stored
+      {app, "dword", "4000000000", {}},
+      {app, "qword", "12345678901234", {}},
+      {app, "binary", "ab", {}},
+      {app, "long", std::string(511, 'x'), {}},
+      // Other characters around a root name do not matter.
+      {"[HKEY_CURRENT_USER]\\" + sub, "path", "C:\\ソフト\\表\\能", {}},
+      {"HKEY_LOCAL_MACHINE\\" + std::string(kNtKey), "SystemRoot", MachineValue(kNtKey, "SystemRoot"), {}},
+      {app, "toolong", "0", {kCannotRead}},
+      {app, "missing", "0", {kCannotRead}},
+      {app + "\\Missing", "path", "0", {kNotInstalled}},
+      {"HKLM\\" + std::string(kNtKey), "SystemRoot", "0", {ErrorBox("ルートキーの設定が間違っています"), kNotInstalled}},
+      {"HKEY_CURRENT_USER", "x", "0", {ErrorBox("ルートキーの設定が間違っています"), kNotInstalled}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keyPath + " / " + c.name);
+    recorder_.boxes.clear();
+    EXPECT_EQ(ReadRegistryValue(c.keyPath, c.name), c.expected);
+    EXPECT_EQ(recorder_.boxes, c.boxes);
+  }
+  const std::string log = ReadBytes("_ZwLog.TXT");
+  EXPECT_NE(log.find("レジストリ参照ログ / C:\\ソフト\\表\\能\r\n"), std::string::npos);
+  EXPECT_NE(ReadBytes("_errdb.TXT").find("ルートキーの設定が間違っています / HKLM\r\n"), std::string::npos);
+  EXPECT_NE(ReadBytes("_errdb.TXT").find("ルートキーの設定が間違っています / \r\n"), std::string::npos);
+}
+
+TEST_F(RegistryTest, EverySixRootNamesOpens) {
+  // Each root opened with an empty key below it reads a value that cannot exist.
+  const char* roots[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS",
+                         "HKEY_CURRENT_CONFIG"};
+  for (const char* root : roots) {
+    SCOPED_TRACE(root);
+    recorder_.boxes.clear();
+    EXPECT_EQ(ReadRegistryValue(std::string(root) + "\\", "QuilletNoSuchValue"), "0");
+    EXPECT_EQ(recorder_.boxes, std::vector<RecordedBox>{kCannotRead}) << "the root itself opened";
+  }
+}
+
+TEST_F(RegistryTest, SystemFoldersByWindowsFamily) {
+  const std::string windows = MachineValue(kNtKey, "SystemRoot");
+  const std::string programs = MachineValue(kWindowsKey, "ProgramFilesDir");
+  ASSERT_FALSE(windows.empty());
+  ASSERT_FALSE(programs.empty());
+  for (int32_t kind : {kOsKind2000, kOsKindXP}) {
+    OsKind = kind;
+    EXPECT_EQ(ReadSystemFolder(kFolderWindows), windows);
+    EXPECT_EQ(ReadSystemFolder(kFolderWindowsDrive), windows.substr(0, 2));
+    EXPECT_EQ(ReadSystemFolder(kFolderProgramFiles), programs);
+  }
+  // A later NT version than the definitions know reads the NT values too.
+  DetectOsKind();
+  ASSERT_EQ(OsKind, kOsKindOther);
+  ASSERT_TRUE(OsIsNtPlatform);
+  EXPECT_EQ(ReadSystemFolder(kFolderWindows), windows);
+  EXPECT_TRUE(recorder_.boxes.empty());
+
+  // 95, 98 and Me: SystemRoot under the Windows key, which this machine lacks at first.
+  OsKind = kOsKind98;
+  EXPECT_EQ(ReadSystemFolder(kFolderWindows), "0");
+  EXPECT_EQ(recorder_.boxes, (std::vector<RecordedBox>{{"キーが開けなかったりします。", "REG Error da", 0x40}}));
+  HKEY k;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kWindowsKey, 0, KEY_SET_VALUE, &k), ERROR_SUCCESS);
+  RegSetValueExA(k, "SystemRoot", 0, REG_SZ, reinterpret_cast<const BYTE*>("D:\\WIN98"), 9);
+  EXPECT_EQ(ReadSystemFolder(kFolderWindows), "D:\\WIN98");
+  EXPECT_EQ(ReadSystemFolder(kFolderWindowsDrive), "D:");
+  RegDeleteValueA(k, "SystemRoot");
+  RegCloseKey(k);
+}
+
+LONG WINAPI RefuseOpen(HKEY, LPCSTR, DWORD, REGSAM, PHKEY) { return ERROR_ACCESS_DENIED; }
+LONG WINAPI RefuseQuery(HKEY, LPCSTR, LPDWORD, LPDWORD, LPBYTE, LPDWORD) { return ERROR_MORE_DATA; }
+
+TEST_F(RegistryTest, FailuresThroughTheWin32Table) {
+  key_.SetString("", "v", "value");
+  Win32TableScope table;
+  Sys().RegOpenKeyExA = RefuseOpen;
+  EXPECT_EQ(ReadRegistryValue(key_.path(), "v"), "0");
+  EXPECT_EQ(ReadSystemFolder(kFolderWindows), "0");
+  EXPECT_EQ(recorder_.boxes, (std::vector<RecordedBox>{kNotInstalled, {"キーが開けないでし。", "REG Error desu", 0x40}}));
+  // The trace log tells why.
+  EXPECT_NE(ReadBytes("_ZwLog.TXT").find("(RegOpenKeyExA: "), std::string::npos);
+
+  recorder_.boxes.clear();
+  Sys() = Win32Calls{};
+  Sys().RegQueryValueExA = RefuseQuery;
+  EXPECT_EQ(ReadRegistryValue(key_.path(), "v"), "0");
+  EXPECT_EQ(recorder_.boxes, std::vector<RecordedBox>{kCannotRead});
+}
+
+TEST(DrivePartTest, Table) {
+  struct Case {
+    const char* path;
+    const char* drive;
+  };
+  const Case cases[] = {{"D:\\WINNT", "D:"}, {"C:", "C:"},   {"\\\\srv\\share\\win", "\\\\srv\\share"},
+                        {"\\\\srv", "\\\\srv"}, {"WINNT", ""}, {"\\WINNT", ""},
+                        {"", ""}};
+  for (const Case& c : cases) EXPECT_EQ(DrivePart(c.path), c.drive) << c.path;
+}
+
+TEST_F(RegistryTest, IniValuesComeFromTheWindowsFolderWhenNoFolderIsNamed) {
+  const std::string name = "quillet-test-" + std::to_string(GetCurrentProcessId()) + ".ini";
+  ASSERT_TRUE(WritePrivateProfileStringA("表", "能", "ソフト", name.c_str()));
+  EXPECT_EQ(ReadIniValue(name, "表", "能", "-1"), "ソフト");
+  EXPECT_EQ(ReadIniValue(name, "表", "missing", "fallback"), "fallback");
+  EXPECT_EQ(ReadIniValue(name + ".none", "表", "能", "-1"), "-1");
+  const std::vector<RecordedBox> boxes = {
+      {"ソフト", "INI情報", 0x40}, {"fallback", "INI情報", 0x40}, {"-1", "INI情報", 0x40}};
+  EXPECT_EQ(recorder_.boxes, boxes);
+  char windows[MAX_PATH];
+  GetWindowsDirectoryA(windows, sizeof windows);
+  EXPECT_TRUE(DeleteFileA((std::string(windows) + "\\" + name).c_str()));
+}
+
+}  // namespace
+}  // namespace quillet

@@ -1,0 +1,120 @@
+#include "tests/support/system_fixtures.h"
+
+#include <shlwapi.h>
+
+namespace quillet {
+
+TestRegistryKey::TestRegistryKey() {
+  static int serial = 0;
+  subKey_ = "Software\\QuilletTest-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial);
+  path_ = "HKEY_CURRENT_USER\\" + subKey_;
+  SHDeleteKeyA(HKEY_CURRENT_USER, subKey_.c_str());
+  HKEY key;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, subKey_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) ==
+      ERROR_SUCCESS)
+    RegCloseKey(key);
+}
+
+TestRegistryKey::~TestRegistryKey() { SHDeleteKeyA(HKEY_CURRENT_USER, subKey_.c_str()); }
+
+void TestRegistryKey::SetBinary(const std::string& subKey, const std::string& name, DWORD type, const void* data,
+                                DWORD size) {
+  std::string where = subKey.empty() ? subKey_ : subKey_ + "\\" + subKey;
+  HKEY key;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, where.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
+    return;
+  RegSetValueExA(key, name.empty() ? nullptr : name.c_str(), 0, type, static_cast<const BYTE*>(data), size);
+  RegCloseKey(key);
+}
+
+void TestRegistryKey::SetString(const std::string& subKey, const std::string& name, const std::string& value,
+                                DWORD type) {
+  SetBinary(subKey, name, type, value.c_str(), static_cast<DWORD>(value.size() + 1));
+}
+
+namespace {
+
+// Wine's own export: the Unix path of a Windows path, allocated on the process heap.
+std::string UnixPath(const std::string& windowsPath) {
+  using Function = char*(CDECL*)(const WCHAR*);
+  auto convert = reinterpret_cast<Function>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+  if (!convert) return std::string();
+  int n = MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, nullptr, 0);
+  std::wstring wide(n, L'\0');
+  MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide.data(), n);
+  char* unix = convert(wide.c_str());
+  if (!unix) return std::string();
+  std::string result = unix;
+  HeapFree(GetProcessHeap(), 0, unix);
+  return result;
+}
+
+}  // namespace
+
+namespace {
+
+bool RunUnix(const char* program, std::string commandLine) {
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(program, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    return false;
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  return true;
+}
+
+void RemoveWithWin32(const std::string& folder) {
+  WIN32_FIND_DATAA data;
+  HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &data);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      std::string name = data.cFileName;
+      if (name == "." || name == "..") continue;
+      std::string path = folder + "\\" + name;
+      SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        RemoveWithWin32(path);
+      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        RemoveDirectoryA(path.c_str());
+      else
+        DeleteFileA(path.c_str());
+    } while (FindNextFileA(h, &data));
+    FindClose(h);
+  }
+  RemoveDirectoryA(folder.c_str());
+}
+
+}  // namespace
+
+void RemoveTreeForGood(const std::string& folder) {
+  // Under Wine, a Windows delete of a Unix link to a file deletes the file it points
+  // to: the Unix tools remove links as links.
+  std::string unix = UnixPath(folder);
+  if (!unix.empty() && unix.size() > 5 && RunUnix("Z:\\bin\\rm", "/bin/rm -rf \"" + unix + "\"")) {
+    for (int tries = 0; tries < 200 && GetFileAttributesA(folder.c_str()) != INVALID_FILE_ATTRIBUTES; ++tries)
+      Sleep(25);
+    return;
+  }
+  RemoveWithWin32(folder);
+}
+
+bool MakeUnixLink(const std::string& target, const std::string& link) {
+  std::string unixTarget = UnixPath(target);
+  // The link does not exist yet: convert its folder and add the name.
+  size_t slash = link.find_last_of('\\');
+  std::string unixFolder = UnixPath(link.substr(0, slash));
+  if (unixTarget.empty() || unixFolder.empty()) return false;
+  std::string unixLink = unixFolder + "/" + link.substr(slash + 1);
+  if (!RunUnix("Z:\\bin\\ln", "/bin/ln -s \"" + unixTarget + "\" \"" + unixLink + "\"")) return false;
+  // Wine neither waits for a Unix program nor gets its exit code: look for the result.
+  for (int tries = 0; tries < 200; ++tries) {
+    if (GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    Sleep(25);
+  }
+  return false;
+}
+
+}  // namespace quillet

@@ -1,0 +1,41 @@
+// Real pieces of a machine that tests set up and take down again: registry keys,
+// Unix links under Wine, attributes.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+namespace quillet {
+
+// A fresh key HKEY_CURRENT_USER\Software\QuilletTest-<pid>-<n>, removed with
+// everything below it when the holder goes.
+class TestRegistryKey {
+ public:
+  TestRegistryKey();
+  ~TestRegistryKey();
+  TestRegistryKey(const TestRegistryKey&) = delete;
+  TestRegistryKey& operator=(const TestRegistryKey&) = delete;
+
+  // "HKEY_CURRENT_USER\Software\QuilletTest-..." as a definition names it.
+  const std::string& path() const { return path_; }
+  // Sets a value of a subkey (created when missing); an empty subkey is this key.
+  void SetString(const std::string& subKey, const std::string& name, const std::string& value,
+                 DWORD type = REG_SZ);
+  void SetBinary(const std::string& subKey, const std::string& name, DWORD type, const void* data, DWORD size);
+
+ private:
+  std::string subKey_;  // below HKEY_CURRENT_USER
+  std::string path_;
+};
+
+// A Unix symbolic link at `link` pointing to `target` (both Windows paths), made the
+// way a user or another program makes one outside Windows. Wine reads a link to a
+// folder as a reparse point and a link to a file as a plain file. False when this is
+// not Wine or the link could not be made.
+bool MakeUnixLink(const std::string& target, const std::string& link);
+
+// Removes a folder with everything in it, read-only files and links included (a link
+// goes, never what it points to).
+void RemoveTreeForGood(const std::string& folder);
+
+}  // namespace quillet

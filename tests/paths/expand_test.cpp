@@ -14,16 +14,6 @@
 namespace quillet {
 namespace {
 
-std::string MachineValue(const char* key, const char* name) {
-  char data[512] = "";
-  DWORD size = sizeof data;
-  HKEY k;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &k) != ERROR_SUCCESS) return "";
-  RegQueryValueExA(k, name, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size);
-  RegCloseKey(k);
-  return data;
-}
-
 struct StageCall {
   std::string stagingName, expandedPath;
   int32_t mode;

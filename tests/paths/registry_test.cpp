@@ -17,16 +17,6 @@ namespace {
 const char kNtKey[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
 const char kWindowsKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
 
-std::string MachineValue(const char* key, const char* name) {
-  char data[512] = "";
-  DWORD size = sizeof data;
-  HKEY k;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &k) != ERROR_SUCCESS) return "";
-  RegQueryValueExA(k, name, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size);
-  RegCloseKey(k);
-  return data;
-}
-
 const RecordedBox kNotInstalled{"ソフトがインストールされていないかレジストリキーが間違っているようです", "REG Error",
                                 0x40};
 const RecordedBox kCannotRead{"レジストリの参照に失敗したようです。", "REG Error", 0x40};

@@ -33,6 +33,16 @@ void TestRegistryKey::SetString(const std::string& subKey, const std::string& na
   SetBinary(subKey, name, type, value.c_str(), static_cast<DWORD>(value.size() + 1));
 }
 
+std::string MachineValue(const char* key, const char* name) {
+  char data[512] = "";
+  DWORD size = sizeof data;
+  HKEY k;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &k) != ERROR_SUCCESS) return "";
+  RegQueryValueExA(k, name, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size);
+  RegCloseKey(k);
+  return data;
+}
+
 namespace {
 
 // Wine's own export: the Unix path of a Windows path, allocated on the process heap.

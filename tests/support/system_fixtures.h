@@ -28,6 +28,9 @@ class TestRegistryKey {
   std::string path_;
 };
 
+// A string value under HKEY_LOCAL_MACHINE as the machine holds it; empty when missing.
+std::string MachineValue(const char* key, const char* name);
+
 // A Unix symbolic link at `link` pointing to `target` (both Windows paths), made the
 // way a user or another program makes one outside Windows. Wine reads a link to a
 // folder as a reparse point and a link to a file as a plain file. False when this is

@@ -11,7 +11,10 @@
 #include "archiver/archiver.h"
 #include "definitions/bak_list.h"
 #include "definitions/loader.h"
+#include "engine/backup.h"
+#include "engine/restore.h"
 #include "engine/staging.h"
+#include "engine/store.h"
 #include "platform/msgbox.h"
 
 namespace quillet {
@@ -91,6 +94,7 @@ void TForm1::CreateControls() {
   ListBox1.SetId(ids::kListBox1);
   hints.Add(ListBox1, "バックアップ定義からバックアップするものを選択します");
   ListBox1.onClick = [this] { ListBox1Click(); };
+  ListBox1.onDblClick = [this] { Button1Click(); };
   Label6.Create(backup, {24, 240, 125, 12}, "バックアップ先のドライブ");
   Label6.SetId(ids::kLabel6);
   DriveComboBox2.Create(backup, {16, 256, 137, 18});
@@ -99,19 +103,24 @@ void TForm1::CreateControls() {
   Button1.Create(backup, {424, 248, 81, 25}, "バックアップ");
   Button1.SetId(ids::kButton1);
   hints.Add(Button1, "バックアップを実行します");
+  Button1.onClick = [this] { Button1Click(); };
 
   ListBox3.Create(restore, {8, 8, 209, 225}, /*sorted=*/true, 12);
   ListBox3.SetId(ids::kListBox3);
   hints.Add(ListBox3, "復元するバックアップを選択してください");
+  ListBox3.onDblClick = [this] { RunRestore(); };
   ListBox2.Create(restore, {232, 8, 273, 225}, /*sorted=*/false, 12);
   ListBox2.SetId(ids::kListBox2);
   hints.Add(ListBox2, "復元をする定義を選択します");
+  ListBox2.onClick = [this] { ListBox2Click(); };
   Button3.Create(restore, {8, 240, 49, 17}, "削除");
   Button3.SetId(ids::kButton3);
   hints.Add(Button3, "バックアップしたファイルを削除します");
+  Button3.onClick = [this] { DeleteBackup(); };
   Button2.Create(restore, {424, 248, 81, 25}, "復元");
   Button2.SetId(ids::kButton2);
   hints.Add(Button2, "復元処理を実行します");
+  Button2.onClick = [this] { RunRestore(); };
 
   PatternPage& p = TabSheet3Controls;
   p.Label2.Create(pattern, {8, 8, 200, 12}, "拡張子を指定する場合（省略可）");
@@ -160,6 +169,37 @@ void TForm1::ListBox1Click() {
   // A click that leaves no row selected (an empty list) shows nothing.
   if (row < 0 || row >= ListBox1.Count()) return;
   Label1.SetText(DefinitionCatalogue[rowMap[row]].explanation);
+}
+
+void TForm1::Button1Click() { RunBackup(ListBox1.ItemIndex()); }
+
+// The definition a row of the restore page's left list stands for, or -1.
+static int32_t SelectedRestoreDefinition(const ui::ListBox& list) {
+  int row = list.ItemIndex();
+  if (row < 0 || row >= list.Count() || row >= kCatalogueSlots) return -1;
+  return rowMap[row];
+}
+
+void TForm1::ListBox2Click() {
+  ListBox3.Clear();
+  int32_t index = SelectedRestoreDefinition(ListBox2);
+  if (index < 0) return;
+  for (const std::string& name : ListArchives(BackupDrive(), DefinitionCatalogue[index])) ListBox3.Add(name);
+}
+
+void TForm1::RunRestore() {
+  int32_t index = SelectedRestoreDefinition(ListBox2);
+  int row = ListBox3.ItemIndex();
+  if (index < 0 || row < 0) return;
+  RestoreArchive(index, BackupDrive(), ListBox3.Item(row));
+}
+
+void TForm1::DeleteBackup() {
+  int32_t index = SelectedRestoreDefinition(ListBox2);
+  int row = ListBox3.ItemIndex();
+  if (index < 0 || row < 0) return;
+  // The row goes only with the file: a row left standing still names an archive.
+  if (DeleteArchive(index, BackupDrive(), ListBox3.Item(row))) ListBox3.Delete(row);
 }
 
 void TForm1::SpeedButton9Click() {

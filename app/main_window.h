@@ -40,6 +40,10 @@ class TForm1 : public ui::Form {
   void N4Click();
   void ListBox1Click();
   void SpeedButton9Click();
+  void Button1Click();
+  void ListBox2Click();
+  void RunRestore();
+  void DeleteBackup();
 };
 
 extern TForm1* Form1;

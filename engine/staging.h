@@ -16,10 +16,23 @@ constexpr int32_t kStageWipe = 99;
 // Mode 99 wipes the staging area and returns 0; any other mode does nothing.
 int32_t StageFiles(const Text& stagingName, const Text& expandedPath, int32_t mode);
 
+// StageFiles as the path expansion calls it.
+int32_t StageItem(const Text& stagingName, const Text& expandedPath, int32_t mode, bool optional);
+
 // The staging area's folder, without a final "\".
 Text StagingArea();
 // Makes sure the staging area exists and is this program's own; false after a report.
 bool PrepareStagingArea();
+// A second area, <temp>ZEWOSAFE\ZEWO, for the files that a restore is about to replace.
+Text SafetyBase();  // <temp>ZEWOSAFE\, the base folder its archive is packed from
+Text SafetyArea();
+
+// An area (either of the two) exists and is this program's own; false after a report.
+bool PrepareArea(const Text& area);
+// Empties and removes an area, only when this program made it.
+void WipeArea(const Text& area);
+bool AreaIsEmpty(const Text& area);
+
 // The folder below the staging area where an item with this staging name lives.
 Text StagingFolderOf(const Text& stagingName);
 

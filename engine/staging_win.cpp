@@ -18,21 +18,24 @@ namespace {
 // Beside the staging area, never inside it (it would be packed). Only a staging area
 // with this mark is ever wiped: a ZEWO folder that someone else keeps under the
 // temporary folder, or in a working folder, is none of ours.
-Text MarkPath() { return StagingArea() + ".QUILLET"; }
+Text MarkPath(const Text& area) { return area + ".QUILLET"; }
 
 const char kMarkText[] =
     "Quillet のバックアップ作業フォルダ ZEWO の目印です。Quillet は ZEWO を空にするとき、この目印を確かめます。\r\n";
 
-bool MadeByUs() { return FileExists(MarkPath()); }
+bool MadeByUs(const Text& area) { return FileExists(MarkPath(area)); }
 
-void ReportForeignArea() {
+void ReportForeignArea(const Text& area) {
   WriteLogEntry("作業フォルダ ZEWO は Quillet が作ったものではないため使えません。中身を確かめて移すか消してください",
-                kLogError, StagingArea());
+                kLogError, area);
 }
 
 }  // namespace
 
 Text StagingArea() { return WorkingTempFolder() + "ZEWO"; }
+
+Text SafetyBase() { return WorkingTempFolder() + "ZEWOSAFE\\"; }
+Text SafetyArea() { return SafetyBase() + "ZEWO"; }
 
 Text StagingFolderOf(const Text& stagingName) {
   // A drive's colon (the NNLC:\... of a complete path) cannot stand in a folder name.
@@ -42,12 +45,28 @@ Text StagingFolderOf(const Text& stagingName) {
   return folder.empty() ? StagingArea() : StagingArea() + "\\" + folder;
 }
 
-bool PrepareStagingArea() {
-  const Text area = StagingArea();
+bool PrepareStagingArea() { return PrepareArea(StagingArea()); }
+
+bool AreaIsEmpty(const Text& area) {
+  for (DirectorySearch entry(area + "\\*.*", kSearchAll); entry.Found(); entry.Next())
+    if (!entry.IsDotEntry()) return false;
+  return true;
+}
+
+void WipeArea(const Text& area) {
+  if (!MadeByUs(area)) return;
+  if (FolderExists(area)) {
+    DeleteTree(area);
+    Sys().RemoveDirectoryA(area.c_str());
+  }
+  if (FileAttributes(area) == kNoAttributes) Sys().DeleteFileA(MarkPath(area).c_str());
+}
+
+bool PrepareArea(const Text& area) {
   const uint32_t attributes = FileAttributes(area);
   if (attributes != kNoAttributes) {
-    if ((attributes & kAttrDirectory) && MadeByUs()) return true;
-    ReportForeignArea();
+    if ((attributes & kAttrDirectory) && MadeByUs(area)) return true;
+    ReportForeignArea(area);
     return false;
   }
   uint32_t error = 0;
@@ -57,31 +76,29 @@ bool PrepareStagingArea() {
     return false;
   }
   // The mark goes first: a staging area of ours never stands without it.
-  FileHandle mark = OpenFile(MarkPath(), OpenMode::kCreate, &error);
+  FileHandle mark = OpenFile(MarkPath(area), OpenMode::kCreate, &error);
   if (!mark || !WriteAll(mark, kMarkText, sizeof kMarkText - 1, &error) || !mark.Close()) {
     if (!error) error = GetLastError();
     mark.Close();
-    Sys().DeleteFileA(MarkPath().c_str());
-    WriteLogEntry("ディレクトリの作成失敗", kLogError, CallFailed(MarkPath(), "WriteFile", error));
+    Sys().DeleteFileA(MarkPath(area).c_str());
+    WriteLogEntry("ディレクトリの作成失敗", kLogError, CallFailed(MarkPath(area), "WriteFile", error));
     return false;
   }
   if (!ForceDirectories(area, &error)) {
-    Sys().DeleteFileA(MarkPath().c_str());
+    Sys().DeleteFileA(MarkPath(area).c_str());
     WriteLogEntry("ディレクトリの作成失敗", kLogError, CallFailed(area, "CreateDirectoryA", error));
     return false;
   }
   return true;
 }
 
+int32_t StageItem(const Text& stagingName, const Text& expandedPath, int32_t mode, bool /*optional*/) {
+  return StageFiles(stagingName, expandedPath, mode);
+}
+
 int32_t StageFiles(const Text& stagingName, const Text& expandedPath, int32_t mode) {
   if (mode == kStageWipe) {
-    const Text area = StagingArea();
-    if (!MadeByUs()) return 0;
-    if (FolderExists(area)) {
-      DeleteTree(area);
-      Sys().RemoveDirectoryA(area.c_str());
-    }
-    if (FileAttributes(area) == kNoAttributes) Sys().DeleteFileA(MarkPath().c_str());
+    WipeArea(StagingArea());
     return 0;
   }
   if (mode == kStageIn) {
@@ -92,8 +109,8 @@ int32_t StageFiles(const Text& stagingName, const Text& expandedPath, int32_t mo
   }
   if (mode == kStageOut) {
     if (FileAttributes(StagingArea()) == kNoAttributes) return -1;
-    if (!MadeByUs()) {
-      ReportForeignArea();
+    if (!MadeByUs(StagingArea())) {
+      ReportForeignArea(StagingArea());
       return kStagingRefused;
     }
     copyCount = 0;

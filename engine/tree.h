@@ -17,6 +17,10 @@ void CopyTree(const Text& sourceFolder, const Text& targetFolder, const Text& ma
 // Copies the files of one level that match mask, hidden, system and read-only ones
 // included, keeping their attributes; refuses a level whose folders overlap.
 void CopyFiles(const Text& sourceFolder, const Text& targetFolder, const Text& mask);
+// For every file below layoutFolder that has a counterpart (same relative path) below
+// sourceFolder, copies that counterpart to the same place below targetFolder: what a
+// copy-back from layoutFolder to sourceFolder would replace.
+void CopyCounterparts(const Text& layoutFolder, const Text& sourceFolder, const Text& targetFolder);
 // Empties folder, whatever the attributes of what is in it; the folder itself stays.
 // Reports nothing; what cannot be removed stays.
 void DeleteTree(const Text& folder);

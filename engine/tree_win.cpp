@@ -20,6 +20,30 @@ constexpr uint32_t kBlockingAttributes = kAttrReadOnly | kAttrHidden | kAttrSyst
 
 void TraceLink(const Text& path) { WriteLogEntry("リンクは辿りません", kLogTrace, path); }
 
+// Copies one file over whatever stands at target (but a link), keeping attributes.
+void CopyOneFile(const Text& source, const Text& target, const Text& name, uint32_t sourceAttributes,
+                 const LinkDetector& targetLinks) {
+  const uint32_t old = FileAttributes(target);
+  if (old != kNoAttributes && targetLinks.IsLink(name, old)) {
+    // Writing a link would change the file it points to, somewhere else.
+    WriteLogEntry("コピー失敗", kLogError, CallFailed(source, "CopyFileA", ERROR_CANT_ACCESS_FILE) + " " + target);
+    return;
+  }
+  // A read-only, hidden or system file in the way cannot be replaced as it is.
+  if (old != kNoAttributes && (old & kBlockingAttributes)) Sys().SetFileAttributesA(target.c_str(), kAttrArchive);
+  if (Sys().CopyFileA(source.c_str(), target.c_str(), FALSE)) {
+    ++copyCount;
+    // The copy carries the source's bits; a read-only file that it replaced stays read-only.
+    uint32_t want = sourceAttributes & kKeptAttributes;
+    if (old != kNoAttributes) want |= old & kAttrReadOnly;
+    Sys().SetFileAttributesA(target.c_str(), want ? want : FILE_ATTRIBUTE_NORMAL);
+  } else {
+    uint32_t error = GetLastError();
+    if (old != kNoAttributes && (old & kBlockingAttributes)) Sys().SetFileAttributesA(target.c_str(), old);
+    WriteLogEntry("コピー失敗", kLogError, CallFailed(source, "CopyFileA", error));
+  }
+}
+
 void CopyTreeLeaving(const Text& sourceFolder, const Text& targetFolder, const Text& mask, const Text& leaveOut) {
   CopyFiles(sourceFolder, targetFolder, mask);
   LinkDetector links(sourceFolder);
@@ -78,25 +102,7 @@ void CopyFiles(const Text& sourceFolder, const Text& targetFolder, const Text& m
       continue;
     }
 
-    const uint32_t old = FileAttributes(target);
-    if (old != kNoAttributes && targetLinks.IsLink(entry.Name(), old)) {
-      // Writing a link would change the file it points to, somewhere else.
-      WriteLogEntry("コピー失敗", kLogError, CallFailed(source, "CopyFileA", ERROR_CANT_ACCESS_FILE) + " " + target);
-      continue;
-    }
-    // A read-only, hidden or system file in the way cannot be replaced as it is.
-    if (old != kNoAttributes && (old & kBlockingAttributes)) Sys().SetFileAttributesA(target.c_str(), kAttrArchive);
-    if (Sys().CopyFileA(source.c_str(), target.c_str(), FALSE)) {
-      ++copyCount;
-      // The copy carries the source's bits; a read-only file that it replaced stays read-only.
-      uint32_t want = entry.Attributes() & kKeptAttributes;
-      if (old != kNoAttributes) want |= old & kAttrReadOnly;
-      Sys().SetFileAttributesA(target.c_str(), want ? want : FILE_ATTRIBUTE_NORMAL);
-    } else {
-      uint32_t error = GetLastError();
-      if (old != kNoAttributes && (old & kBlockingAttributes)) Sys().SetFileAttributesA(target.c_str(), old);
-      WriteLogEntry("コピー失敗", kLogError, CallFailed(source, "CopyFileA", error));
-    }
+    CopyOneFile(source, target, entry.Name(), entry.Attributes(), targetLinks);
   }
 }
 
@@ -130,6 +136,28 @@ void DeleteTree(const Text& folder) {
     } else {
       Sys().SetFileAttributesA(path.c_str(), kAttrArchive);
       Sys().DeleteFileA(path.c_str());
+    }
+  }
+}
+
+void CopyCounterparts(const Text& layoutFolder, const Text& sourceFolder, const Text& targetFolder) {
+  LinkDetector layoutLinks(layoutFolder);
+  LinkDetector sourceLinks(sourceFolder);
+  LinkDetector targetLinks(targetFolder);
+  for (DirectorySearch entry(layoutFolder + "\\*.*", kSearchAll); entry.Found(); entry.Next()) {
+    if (entry.IsDotEntry() || layoutLinks.IsLink(entry.Name(), entry.Attributes())) continue;
+    const Text source = sourceFolder + "\\" + entry.Name();
+    const uint32_t attributes = FileAttributes(source);
+    if (attributes == kNoAttributes || sourceLinks.IsLink(entry.Name(), attributes)) continue;
+    const Text target = targetFolder + "\\" + entry.Name();
+    if (entry.IsFolder()) {
+      // The walk of a copy-back: visible folders only.
+      const uint32_t hiddenOrSystem = kAttrHidden | kAttrSystem;
+      if ((attributes & kAttrDirectory) && !(entry.Attributes() & hiddenOrSystem))
+        CopyCounterparts(layoutFolder + "\\" + entry.Name(), source, target);
+    } else if (!(attributes & kAttrDirectory)) {
+      if (!FolderExists(targetFolder)) ForceDirectories(targetFolder);
+      CopyOneFile(source, target, entry.Name(), attributes, targetLinks);
     }
   }
 }

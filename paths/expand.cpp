@@ -152,7 +152,7 @@ Text ExpandPathMacros(const Text& fileList, int32_t definitionIndex, const Text&
       output += " \"" + text + "\"";
       continue;
     }
-    int32_t staged = stage(stagingName, text, stagingMode);
+    int32_t staged = stage(stagingName, text, stagingMode, optional);
     if (staged == kStagingRefused) return "-1";
     if (staged == -1 && !optional) {
       WriteLogEntry("ファイルが見つかりません", kLogError, "インストールされていないようです");

@@ -9,9 +9,10 @@
 namespace quillet {
 
 // Copies one expanded item into or out of the staging area: (stagingName,
-// expandedPath, stagingMode) -> 0 when something was copied, -1 when nothing was,
-// kStagingRefused when the staging area could not be used (already reported).
-using StageFunction = std::function<int32_t(const Text&, const Text&, int32_t)>;
+// expandedPath, stagingMode, optional) -> 0 when something was copied, -1 when nothing
+// was, kStagingRefused when the staging area could not be used (already reported).
+// `optional` tells that the item carries "%FNO%" (for a caller that stages later).
+using StageFunction = std::function<int32_t(const Text&, const Text&, int32_t, bool)>;
 constexpr int32_t kStagingRefused = -2;
 
 // Direct mode (switchCode "10"): each expanded path after a blank, in double quotes.

@@ -50,7 +50,9 @@ void CheckBox::SetChecked(bool on) { SendMessageA(hwnd_, BM_SETCHECK, on ? BST_C
 void Label::Create(HWND parent, const Bounds& b, const std::string& caption, bool wordWrap, bool whiteBackground) {
   white_ = whiteBackground;
   // Texts are shown as written: an ampersand is no accelerator here.
-  CreateChild(parent, "STATIC", caption, WS_VISIBLE | SS_NOPREFIX | (wordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP), 0, b);
+  // SS_NOTIFY: without it the mouse passes through a static control and its hint never shows.
+  CreateChild(parent, "STATIC", caption,
+              WS_VISIBLE | SS_NOPREFIX | SS_NOTIFY | (wordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP), 0, b);
   // A one-line label grows to its text, so a wider font never cuts it off.
   if (!wordWrap && hwnd_) {
     HDC dc = GetDC(hwnd_);

@@ -48,7 +48,7 @@ TEST_F(StagingTest, ADefinitionStagesInByMacroAndBackOut) {
   PutFile(root_ + "\\data\\game.cfg", "cfg");
   const std::string list = "[%RG0%%-1%\\save\\*.*] [%NNL%" + root_ + "\\data\\game.cfg]";
 
-  EXPECT_EQ(ExpandPathMacros(list, 0, "00", kStageIn, StageFiles), "\"" + temp_ + "\" ZEWO\\*.*");
+  EXPECT_EQ(ExpandPathMacros(list, 0, "00", kStageIn, StageItem), "\"" + temp_ + "\" ZEWO\\*.*");
   const std::string nnl = "NNL" + root_.substr(0, 1) + root_.substr(2);  // the drive's colon left out
   const Entries staged = {
       {"RG0", "dir"},
@@ -68,7 +68,7 @@ TEST_F(StagingTest, ADefinitionStagesInByMacroAndBackOut) {
   SetFileAttributesA((game + "\\save\\old\\slot0.sav").c_str(), FILE_ATTRIBUTE_NORMAL);
   DeleteFileA((game + "\\save\\old\\slot0.sav").c_str());
   DeleteFileA((root_ + "\\data\\game.cfg").c_str());
-  EXPECT_EQ(ExpandPathMacros(list, 0, "00", kStageOut, StageFiles), "\"" + temp_ + "\" ZEWO\\*.*");
+  EXPECT_EQ(ExpandPathMacros(list, 0, "00", kStageOut, StageItem), "\"" + temp_ + "\" ZEWO\\*.*");
   EXPECT_EQ(ReadBytes(game + "\\save\\slot1.sav"), "one");
   EXPECT_EQ(ReadBytes(game + "\\save\\old\\slot0.sav"), "zero");
   EXPECT_NE(GetFileAttributesA((game + "\\save\\old\\slot0.sav").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);

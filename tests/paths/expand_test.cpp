@@ -56,7 +56,7 @@ class ExpandTest : public ::testing::Test {
     return ExpandPathMacros(list, 0, "00", mode, Recorder(answer));
   }
   StageFunction Recorder(int32_t answer) {
-    return [this, answer](const Text& name, const Text& path, int32_t mode) {
+    return [this, answer](const Text& name, const Text& path, int32_t mode, bool) {
       calls.push_back({name, path, mode});
       return answer;
     };

@@ -1,0 +1,98 @@
+#include "engine/backup.h"
+
+#include <windows.h>
+
+#include "archiver/archiver.h"
+#include "core/log.h"
+#include "definitions/bak_list.h"
+#include "engine/archive_name.h"
+#include "engine/staging.h"
+#include "engine/store.h"
+#include "paths/expand.h"
+#include "platform/files.h"
+#include "platform/syscalls.h"
+
+namespace quillet {
+
+ClockTime (*BackupClock)() = Now;
+
+namespace {
+
+const char kPackError[] = "圧縮のエラーでし";
+
+// A file made under a name that was free before the call: never an earlier archive.
+void RemoveNewFile(const Text& path) {
+  if (FileExists(path)) {
+    Sys().SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    Sys().DeleteFileA(path.c_str());
+  }
+}
+
+void CreateOneLevel(const Text& folder) {
+  if (!FolderExists(folder)) Sys().CreateDirectoryA(folder.c_str(), nullptr);
+}
+
+// The staging area starts empty, so that nothing of an earlier run rides along.
+bool EmptyStagingArea() {
+  StageFiles(" ", " ", kStageWipe);
+  if (!PrepareStagingArea()) return false;
+  if (AreaIsEmpty(StagingArea())) return true;
+  WriteLogEntry("作業フォルダ ZEWO を空にできません。中身を確かめて移すか消してください", kLogError, StagingArea());
+  return false;
+}
+
+}  // namespace
+
+void RunBackup(int32_t row) {
+  if (row < 0 || row >= kCatalogueSlots || rowMap[row] < 0) return;
+  const int32_t index = rowMap[row];
+  const BakList& definition = DefinitionCatalogue[index];
+  const SwitchParts parts = SplitSwitch(definition.archiverSwitch);
+  const bool direct = parts.direct();
+
+  const Text root = Text(1, BackupDrive()) + ":\\ZEWOSTOR";
+  CreateOneLevel(root);
+  const Text folder = root + "\\" + definition.saveFolder;
+  CreateOneLevel(folder);
+
+  const ClockTime now = BackupClock();
+  const Text name = direct ? FreeArchiveName(folder, ArchiveName(ClockDateText(now), ClockTimeText(now), true),
+                                             {".LZH", ".exe"})
+                           : FreeArchiveName(folder, ArchiveName(ClockDateText(now), ClockTimeText(now), false),
+                                             {".LZH"});
+  if (name.empty()) {
+    WriteLogEntry("バックアップ失敗", kLogError, "同じ時刻のアーカイブが多すぎます " + folder);
+    return;
+  }
+  const Text archivePath = folder + "\\" + name;
+
+  if (definition.contentFlags & kHasFileList) {
+    if (!direct && !EmptyStagingArea()) return;
+    const Text list = ExpandPathMacros(definition.fileList, index, parts.code, kStageIn, StageItem);
+    if (list == "-1") {
+      WriteLogEntry("バックアップ失敗", kLogTrace, "インストールされていません");
+      // What was copied so far must not ride along in the next backup.
+      if (!direct) StageFiles(" ", " ", kStageWipe);
+      return;
+    }
+    const Text command = parts.rest + archivePath + " " + list;
+    WriteLogEntry("圧縮ログ", kLogTrace, command);
+    bool packed = RunArchiver(command, kPackError);
+    // Reported done only when every entry of the new archive decodes.
+    if (packed && !direct && !ArchiveIsSound(archivePath + ".LZH", kPackError)) packed = false;
+    if (!packed) RemoveNewFile(archivePath + ".LZH");
+    if (!direct) StageFiles(" ", " ", kStageWipe);
+  }
+
+  if (direct) {
+    const Text convert = "s -x1 " + archivePath + " " + folder + "\\";
+    if (!RunArchiver(convert, kPackError)) return;
+    if (!ArchiveIsSound(archivePath + ".exe", kPackError)) {
+      RemoveNewFile(archivePath + ".exe");
+      return;
+    }
+    Sys().DeleteFileA((archivePath + ".LZH").c_str());
+  }
+}
+
+}  // namespace quillet

@@ -99,15 +99,52 @@ void RemoveWithWin32(const std::string& folder) {
 
 }  // namespace
 
+std::string UnixPathOf(const std::string& windowsPath) { return UnixPath(windowsPath); }
+
+bool RunShellScript(const std::string& script, int timeoutMs) {
+  std::string text;
+  for (size_t at = 0; at < script.size();) {
+    size_t open = script.find('{', at);
+    size_t close = open == std::string::npos ? open : script.find('}', open);
+    if (close == std::string::npos) {
+      text += script.substr(at);
+      break;
+    }
+    text += script.substr(at, open - at) + "'" + UnixPath(script.substr(open + 1, close - open - 1)) + "'";
+    at = close + 1;
+  }
+  char temp[MAX_PATH];
+  GetTempPathA(sizeof temp, temp);
+  static int serial = 0;
+  const std::string base = std::string(temp) + "quillet-sh-" + std::to_string(GetCurrentProcessId()) + "-" +
+                           std::to_string(++serial);
+  const std::string done = base + ".done";
+  const std::string file = base + ".sh";
+  HANDLE h = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  // The mark is made last and known to the script only by its Unix name.
+  std::string body = text + "\ntouch '" + UnixPath(temp) + "/quillet-sh-" + std::to_string(GetCurrentProcessId()) +
+                     "-" + std::to_string(serial) + ".done'\n";
+  DWORD put = 0;
+  WriteFile(h, body.data(), static_cast<DWORD>(body.size()), &put, nullptr);
+  CloseHandle(h);
+  std::string unixFile = UnixPath(file);
+  if (unixFile.empty() || !RunUnix("Z:\\bin\\sh", "/bin/sh \"" + unixFile + "\"")) return false;
+  bool ended = false;
+  for (int waited = 0; waited < timeoutMs && !ended; waited += 25) {
+    ended = GetFileAttributesA(done.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (!ended) Sleep(25);
+  }
+  DeleteFileA(file.c_str());
+  DeleteFileA(done.c_str());
+  return ended;
+}
+
 void RemoveTreeForGood(const std::string& folder) {
+  if (GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES) return;
   // Under Wine, a Windows delete of a Unix link to a file deletes the file it points
   // to: the Unix tools remove links as links.
-  std::string unix = UnixPath(folder);
-  if (!unix.empty() && unix.size() > 5 && RunUnix("Z:\\bin\\rm", "/bin/rm -rf \"" + unix + "\"")) {
-    for (int tries = 0; tries < 200 && GetFileAttributesA(folder.c_str()) != INVALID_FILE_ATTRIBUTES; ++tries)
-      Sleep(25);
-    return;
-  }
+  if (folder.size() > 3 && !UnixPath(folder).empty() && RunShellScript("rm -rf {" + folder + "}")) return;
   RemoveWithWin32(folder);
 }
 

@@ -37,6 +37,14 @@ std::string MachineValue(const char* key, const char* name);
 // not Wine or the link could not be made.
 bool MakeUnixLink(const std::string& target, const std::string& link);
 
+// Runs a shell script of the machine under Wine (lhasa, bsdtar and the like) and
+// waits until it has ended; false when this is not Wine or it did not end in time.
+// Windows paths in the script are written as {C:\path} and given to the shell as
+// their Unix paths.
+bool RunShellScript(const std::string& script, int timeoutMs = 60000);
+// The Unix path of a Windows path under Wine; empty elsewhere.
+std::string UnixPathOf(const std::string& windowsPath);
+
 // Removes a folder with everything in it, read-only files and links included (a link
 // goes, never what it points to).
 void RemoveTreeForGood(const std::string& folder);

@@ -1,0 +1,225 @@
+#include "engine/backup.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "archiver/archiver.h"
+#include "core/drive_boxes.h"
+#include "core/settings.h"
+#include "definitions/bak_list.h"
+#include "engine/restore.h"
+#include "engine/store.h"
+#include "tests/engine/tree_fixture.h"
+#include "tests/support/system_fixtures.h"
+#include "tests/support/test_support.h"
+
+namespace quillet {
+namespace {
+
+using Entries = std::map<std::string, std::string>;
+
+ClockTime fixedTime{2026, 1, 5, 8, 1, 42};
+ClockTime FixedClock() { return fixedTime; }
+
+const RecordedBox kIniBox(const std::string& value) { return {value, "INI情報", 0x40}; }
+
+// Backups and restores of real definitions on this machine, with the real library,
+// into C:\ZEWOSTOR\<a folder of the test's own>.
+class BackupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#ifndef QUILLET_DLL_DIR
+    GTEST_SKIP() << "the archiver library is not part of this build";
+#else
+    SetDllDirectoryA(QUILLET_DLL_DIR);
+    ASSERT_TRUE(LoadArchiverLibrary());
+#endif
+    root_ = scratch_.path().string();
+    Settings.logEnabled = 1;
+    SetTempFolder(root_ + "\\tmp\\");
+    TheDriveBoxes().mainDrive = [] { return 'c'; };
+    BackupClock = FixedClock;
+    save_ = "QuilletTest-" + std::to_string(GetCurrentProcessId());
+    store_ = "C:\\ZEWOSTOR\\" + save_;
+    RemoveTreeForGood(store_);
+    game_ = root_ + "\\Games\\ソフト表";
+    key_.SetString("Game", "ExePath", game_ + "\\game.exe");
+    WriteBytes("app.ini", "[Paths]\r\nData=" + root_ + "\\Data能\r\n");
+
+    BakList& d = DefinitionCatalogue[0];
+    d = BakList{};
+    d.saveFolder = save_;
+    d.registryRefs[0][0] = key_.path() + "\\Game";
+    d.registryRefs[0][1] = "ExePath";
+    const std::string ini[] = {root_ + "\\app.ini", "Paths", "Data", "-1"};
+    for (int i = 0; i < 4; ++i) d.iniRefs[0][i] = ini[i];
+    d.contentFlags = kHasFileList;
+    rowMap[0] = 0;
+
+    PutFile(game_ + "\\save\\a.sav", "slot a");
+    PutFile(game_ + "\\save\\sub\\b.sav", "slot b", FILE_ATTRIBUTE_READONLY);
+    PutFile(root_ + "\\Data能\\dict.txt", "words");
+  }
+  void TearDown() override {
+    RemoveTreeForGood(store_);
+    TheDriveBoxes() = DriveBoxes{};
+    BackupClock = Now;
+  }
+
+  void Define(const std::string& archiverSwitch, const std::string& fileList) {
+    DefinitionCatalogue[0].archiverSwitch = archiverSwitch;
+    DefinitionCatalogue[0].fileList = fileList;
+  }
+  bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+  // What an independent reader finds in an archive.
+  Entries Unpacked(const std::string& archive, const char* tool) {
+    const std::string out = root_ + "\\out-" + tool;
+    RemoveTreeForGood(out);
+    CreateDirectoryA(out.c_str(), nullptr);
+    const std::string log = root_ + "\\" + tool + ".log";
+    WriteBytes(log, "");
+    std::string script = std::string(tool) == "lhasa" ? "cd {" + out + "} && lhasa xq {" + archive + "}"
+                                                      : "bsdtar -xf {" + archive + "} -C {" + out + "}";
+    EXPECT_TRUE(RunShellScript(script + " >{" + log + "} 2>&1")) << tool;
+    EXPECT_EQ(ReadBytes(log), "") << tool;
+    Entries found;
+    for (const auto& [path, content] : Tree(out))
+      if (content.compare(0, 3, "dir") != 0) found[path] = content.substr(0, content.find(" ["));
+    return found;
+  }
+
+  ScratchFolder scratch_;
+  BoxRecorder recorder_;
+  TestRegistryKey key_;
+  std::string root_, save_, store_, game_;
+};
+
+TEST_F(BackupTest, StagedBackupRestoreAndUndo) {
+  Define("00a -r -x1", "[%RG0%%-1%\\save\\*.*] [%IN0%\\*.*]");
+  RunBackup(0);
+  const std::string first = store_ + "\\260105_080142.LZH";
+  ASSERT_TRUE(Exists(first)) << ReadBytes("_errdb.TXT");
+  EXPECT_EQ(recorder_.boxes, std::vector<RecordedBox>{kIniBox(root_ + "\\Data能")});
+  EXPECT_FALSE(Exists(root_ + "\\tmp\\ZEWO")) << "the staging area is wiped";
+  const Entries packed = {{"ZEWO\\RG0\\save\\a.sav", "slot a"},
+                          {"ZEWO\\RG0\\save\\sub\\b.sav", "slot b"},
+                          {"ZEWO\\IN0\\dict.txt", "words"}};
+  EXPECT_EQ(Unpacked(first, "lhasa"), packed);
+  EXPECT_EQ(Unpacked(first, "bsdtar"), packed);
+  EXPECT_NE(ReadBytes("_ZwLog.TXT").find("圧縮ログ / a -r -x1 c:\\ZEWOSTOR\\" + save_ + "\\260105_080142 \"" + root_ +
+                                         "\\tmp\\\" ZEWO\\*.*"),
+            std::string::npos);
+
+  // A second backup in the same second leaves the first as it was.
+  const std::string firstBytes = ReadBytes(first);
+  PutFile(game_ + "\\save\\a.sav", "slot a, later");
+  RunBackup(0);
+  EXPECT_TRUE(Exists(store_ + "\\260105_080142_02.LZH"));
+  EXPECT_EQ(ReadBytes(first), firstBytes);
+  EXPECT_EQ(ListArchives('c', DefinitionCatalogue[0]).size(), 2u);
+
+  // The originals change and go; the restore brings them back.
+  SetFileAttributesA((game_ + "\\save\\sub\\b.sav").c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileA((game_ + "\\save\\sub\\b.sav").c_str());
+  DeleteFileA((root_ + "\\Data能\\dict.txt").c_str());
+  recorder_.boxes.clear();
+  fixedTime.minute = 30;
+  RestoreArchive(0, 'c', "260105_080142.LZH");
+  EXPECT_EQ(recorder_.boxes, std::vector<RecordedBox>{kIniBox(root_ + "\\Data能")}) << ReadBytes("_errdb.TXT");
+  EXPECT_EQ(ReadBytes(game_ + "\\save\\a.sav"), "slot a");
+  EXPECT_EQ(ReadBytes(game_ + "\\save\\sub\\b.sav"), "slot b");
+  EXPECT_NE(GetFileAttributesA((game_ + "\\save\\sub\\b.sav").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_EQ(ReadBytes(root_ + "\\Data能\\dict.txt"), "words");
+  EXPECT_FALSE(Exists(root_ + "\\tmp\\ZEWO"));
+
+  // What the restore replaced waits in the safety archive, and restoring it undoes the restore.
+  const std::string before = "260105_083042" + std::string(kBeforeRestoreSuffix) + ".LZH";
+  ASSERT_TRUE(Exists(store_ + "\\" + before));
+  EXPECT_EQ(Unpacked(store_ + "\\" + before, "lhasa"), (Entries{{"ZEWO\\RG0\\save\\a.sav", "slot a, later"}}));
+  RestoreArchive(0, 'c', before);
+  EXPECT_EQ(ReadBytes(game_ + "\\save\\a.sav"), "slot a, later");
+  EXPECT_EQ(ReadBytes(game_ + "\\save\\sub\\b.sav"), "slot b");
+  fixedTime.minute = 1;
+}
+
+TEST_F(BackupTest, DirectBackupRestoresOnlyWhereTheDefinitionPoints) {
+  Define("10a -r -x1", "[%RG0%%-1%\\save\\*.*]");
+  RunBackup(0);
+  const std::string program = store_ + "\\01050801.exe";
+  ASSERT_TRUE(Exists(program)) << ReadBytes("_errdb.TXT");
+  EXPECT_FALSE(Exists(store_ + "\\01050801.LZH"));
+  EXPECT_TRUE(recorder_.boxes.empty());
+  EXPECT_EQ(ListArchives('c', DefinitionCatalogue[0]), std::vector<std::string>{"01050801.exe"});
+
+  PutFile(game_ + "\\save\\a.sav", "changed");
+  RestoreArchive(0, 'c', "01050801.exe");
+  EXPECT_EQ(ReadBytes(game_ + "\\save\\a.sav"), "slot a");
+  EXPECT_TRUE(recorder_.boxes.empty()) << ReadBytes("_errdb.TXT");
+
+  // On a machine where the game lives elsewhere, the stored paths are not written.
+  PutFile(game_ + "\\save\\a.sav", "changed again");
+  key_.SetString("Game", "ExePath", root_ + "\\Elsewhere\\game.exe");
+  RestoreArchive(0, 'c', "01050801.exe");
+  EXPECT_EQ(ReadBytes(game_ + "\\save\\a.sav"), "changed again");
+  ASSERT_EQ(recorder_.boxes.size(), 1u);
+  EXPECT_NE(recorder_.boxes[0].text.find("復元しません"), std::string::npos);
+}
+
+TEST_F(BackupTest, FailuresLeaveOriginalsAndEarlierArchivesAlone) {
+  Define("00a -r -x1", "[%RG0%%-1%\\save\\*.*]");
+  RunBackup(0);
+  const std::string first = store_ + "\\260105_080142.LZH";
+  ASSERT_TRUE(Exists(first));
+  const std::string firstBytes = ReadBytes(first);
+
+  // The program is not installed here.
+  recorder_.boxes.clear();
+  DefinitionCatalogue[0].registryRefs[0][1] = "Missing";
+  RunBackup(0);
+  const std::vector<RecordedBox> notInstalled = {{"レジストリの参照に失敗したようです。", "REG Error", 0x40},
+                                                 ErrorBox("ファイルが見つかりません")};
+  EXPECT_EQ(recorder_.boxes, notInstalled);
+  EXPECT_NE(ReadBytes("_ZwLog.TXT").find("バックアップ失敗 / インストールされていません"), std::string::npos);
+  EXPECT_EQ(ListArchives('c', DefinitionCatalogue[0]).size(), 1u);
+  EXPECT_FALSE(Exists(root_ + "\\tmp\\ZEWO"));
+  DefinitionCatalogue[0].registryRefs[0][1] = "ExePath";
+
+  // A damaged archive is found before anything is unpacked or replaced.
+  std::string damaged = firstBytes;
+  damaged[damaged.size() / 2] ^= 0x55;
+  WriteBytes(store_ + "\\260105_999999.LZH", damaged);
+  PutFile(game_ + "\\save\\a.sav", "newer");
+  recorder_.boxes.clear();
+  RestoreArchive(0, 'c', "260105_999999.LZH");
+  EXPECT_EQ(recorder_.boxes, std::vector<RecordedBox>{ErrorBox("展開のエラーでし")});
+  EXPECT_EQ(ReadBytes(game_ + "\\save\\a.sav"), "newer");
+  EXPECT_FALSE(Exists(root_ + "\\tmp\\ZEWO"));
+
+  // The archiver fails: a file stands where the archive folder should be.
+  DefinitionCatalogue[0].saveFolder = save_ + "\\blocked";
+  WriteBytes(store_ + "\\blocked", "in the way");
+  recorder_.boxes.clear();
+  RunBackup(0);
+  EXPECT_EQ(recorder_.boxes, std::vector<RecordedBox>{ErrorBox("圧縮のエラーでし")});
+  EXPECT_EQ(ReadBytes(store_ + "\\blocked"), "in the way");
+  EXPECT_EQ(ReadBytes(first), firstBytes);
+  EXPECT_EQ(ReadBytes(game_ + "\\save\\a.sav"), "newer");
+  EXPECT_FALSE(Exists(root_ + "\\tmp\\ZEWO"));
+}
+
+TEST_F(BackupTest, DeleteMovesTheArchiveAwayAndSaysWhenItCannot) {
+  Define("00a -r -x1", "[%RG0%%-1%\\save\\*.*]");
+  RunBackup(0);
+  ASSERT_TRUE(Exists(store_ + "\\260105_080142.LZH"));
+  EXPECT_TRUE(DeleteArchive(0, 'c', "260105_080142.LZH"));
+  EXPECT_FALSE(Exists(store_ + "\\260105_080142.LZH"));
+  EXPECT_TRUE(recorder_.boxes.empty());
+  EXPECT_FALSE(DeleteArchive(0, 'c', "260105_080142.LZH"));
+  EXPECT_EQ(recorder_.boxes, std::vector<RecordedBox>{ErrorBox("削除に失敗しました")});
+  EXPECT_TRUE(Exists(store_)) << "the archive folder stays";
+}
+
+}  // namespace
+}  // namespace quillet

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <regex>
+
+#include "app/control_ids.h"
+#include "tests/e2e/program_fixture.h"
+#include "tests/support/system_fixtures.h"
+
+using namespace testing_support;
+
+namespace e2e {
+namespace {
+
+// A user's day with Quillet: back up a game's saves, see the archive on the restore
+// page, lose and change files, restore them, delete the archive.
+class BackupRestoreTest : public ProgramFixture {
+ protected:
+  void SetUp() override {
+    ProgramFixture::SetUp();
+    save_ = "QuilletE2E-" + std::to_string(GetCurrentProcessId());
+    store_ = "C:\\ZEWOSTOR\\" + save_;
+    quillet::RemoveTreeForGood(store_);
+  }
+  void TearDown() override {
+    ProgramFixture::TearDown();
+    quillet::RemoveTreeForGood(store_);
+    quillet::RemoveTreeForGood(store_ + "D");
+  }
+
+  // Answers the boxes that come until `done` holds and no box has come for a while.
+  std::vector<Box> AnswerBoxesUntil(const std::function<bool()>& done, DWORD ms = 60000) {
+    std::vector<Box> boxes;
+    DWORD start = GetTickCount(), quietSince = GetTickCount();
+    while (GetTickCount() - start < ms) {
+      if (HWND box = WaitForMessageBox(process_.pi.dwProcessId, 50)) {
+        boxes.push_back({WindowText(box), MessageBoxText(box)});
+        DismissMessageBox(box);
+        quietSince = GetTickCount();
+        continue;
+      }
+      if (done() && GetTickCount() - quietSince > 500) break;
+    }
+    return boxes;
+  }
+  void Press(int id) { PostMessageW(Control(id), BM_CLICK, 0, 0); }
+
+  std::string save_, store_;
+};
+
+TEST_F(BackupRestoreTest, BackUpListRestoreAndDeleteThroughTheWindow) {
+  Install("Quillet.exe", true);
+  quillet::TestRegistryKey key;
+  const std::string game = dir_ + "\\Games\\ソフト";
+  key.SetString("Game", "ExePath", game + "\\game.exe");
+  CreateDirectoryA((dir_ + "\\Games").c_str(), nullptr);
+  CreateDirectoryA(game.c_str(), nullptr);
+  CreateDirectoryA((game + "\\save").c_str(), nullptr);
+  WriteFile(game + "\\save\\slot1.sav", "one");
+  WriteFile(game + "\\save\\表.sav", "two");
+  CreateDirectoryA((dir_ + "\\Data").c_str(), nullptr);
+  WriteFile(dir_ + "\\Data\\dict.txt", "words");
+  WriteFile(dir_ + "\\app.ini", "[Paths]\r\nData=" + dir_ + "\\Data\r\n");
+  AddDefinitionFile("GAME.TGF",
+                    "[title]\nゲームのセーブ\n[type]\nGAM\n[rfreg]\n" + key.path() + "\\Game\nExePath\n"
+                    "[inifnm]\n" + dir_ + "\\app.ini\nPaths\nData\n-1\n"
+                    "[file]\n%RG0%%-1%\\save\\*.*\n%IN0%\\*.*\n[svdir]\n" + save_ + "\n[switch]\n00a -r -x1\n[end]\n"
+                    "[title]\nゲームのセーブ（直接）\n[type]\nGAM\n[rfreg]\n" + key.path() + "\\Game\nExePath\n"
+                    "[file]\n%RG0%%-1%\\save\\*.*\n[svdir]\n" + save_ + "D\n[switch]\n10a -r -x1\n[end]\n");
+  std::string record(2576, '\0');
+  record[0] = 1;
+  record[1] = 'c';
+  record[4] = 1;
+  const std::string temp = dir_ + "\\tmp\\";
+  record.replace(8, temp.size(), temp);
+  WriteFile(dir_ + "\\ZEWO.INI", record);
+
+  Start();
+  AnswerBoxesUntilMainWindowOrExit(30000);
+  ASSERT_NE(main_, nullptr);
+
+  // Backup: the INI value is shown, and the archive appears in the store.
+  auto archives = [this](const std::string& folder, const char* pattern) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA data;
+    HANDLE h = FindFirstFileA((folder + pattern).c_str(), &data);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do names.push_back(data.cFileName);
+    while (FindNextFileA(h, &data));
+    FindClose(h);
+    return names;
+  };
+  SelectRow(Control(quillet::ids::kListBox1), 0);
+  Press(quillet::ids::kButton1);
+  std::vector<Box> boxes = AnswerBoxesUntil([&] {
+    return archives(store_, "\\*.LZH").size() == 1 && !FileExists(temp + "ZEWO");
+  });
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, L"INI情報");
+  EXPECT_EQ(boxes[0].text, FromSjis(dir_ + "\\Data"));
+  const std::string name = archives(store_, "\\*.LZH").at(0);
+  EXPECT_TRUE(std::regex_match(name, std::regex("[0-9]{6}_[0-9]{6}\\.LZH"))) << name;
+
+  // The restore page lists it.
+  SelectRow(Control(quillet::ids::kListBox2), 0);
+  EXPECT_EQ(ListTexts(Control(quillet::ids::kListBox3)), std::vector<std::wstring>{FromSjis(name)});
+
+  // Files change and go; the restore brings them back.
+  WriteFile(game + "\\save\\slot1.sav", "changed");
+  DeleteFileA((game + "\\save\\表.sav").c_str());
+  DeleteFileA((dir_ + "\\Data\\dict.txt").c_str());
+  SelectRow(Control(quillet::ids::kListBox3), 0);
+  Press(quillet::ids::kButton2);
+  boxes = AnswerBoxesUntil([&] { return FileExists(dir_ + "\\Data\\dict.txt") && !FileExists(temp + "ZEWO"); });
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, L"INI情報");
+  EXPECT_EQ(ReadFile(game + "\\save\\slot1.sav"), "one");
+  EXPECT_EQ(ReadFile(game + "\\save\\表.sav"), "two");
+  EXPECT_EQ(ReadFile(dir_ + "\\Data\\dict.txt"), "words");
+
+  // The list, read again, also holds the state before the restore; delete takes the
+  // archive and its row.
+  SelectRow(Control(quillet::ids::kListBox2), 0);
+  std::vector<std::wstring> rows = ListTexts(Control(quillet::ids::kListBox3));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0], FromSjis(name));
+  EXPECT_NE(rows[1].find(L"復元前"), std::wstring::npos);
+  SelectRow(Control(quillet::ids::kListBox3), 0);
+  Click(Control(quillet::ids::kButton3));
+  EXPECT_EQ(ListTexts(Control(quillet::ids::kListBox3)).size(), 1u);
+  EXPECT_FALSE(FileExists(store_ + "\\" + name));
+
+  // The direct definition: a double click backs it up into a program.
+  SelectRow(Control(quillet::ids::kListBox1), 1);
+  PostMessageW(main_, WM_COMMAND, MAKEWPARAM(quillet::ids::kListBox1, LBN_DBLCLK),
+               reinterpret_cast<LPARAM>(Control(quillet::ids::kListBox1)));
+  boxes = AnswerBoxesUntil([&] { return archives(store_ + "D", "\\*.exe").size() == 1; });
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(archives(store_ + "D", "\\*.LZH").empty());
+  WriteFile(game + "\\save\\slot1.sav", "changed");
+  SelectRow(Control(quillet::ids::kListBox2), 1);
+  ASSERT_EQ(ListTexts(Control(quillet::ids::kListBox3)).size(), 1u);
+  SelectRow(Control(quillet::ids::kListBox3), 0);
+  Press(quillet::ids::kButton2);
+  boxes = AnswerBoxesUntil([&] { return ReadFile(game + "\\save\\slot1.sav") == "one"; });
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(ReadFile(game + "\\save\\slot1.sav"), "one");
+}
+
+}  // namespace
+}  // namespace e2e

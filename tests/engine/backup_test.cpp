@@ -223,3 +223,71 @@ TEST_F(BackupTest, DeleteMovesTheArchiveAwayAndSaysWhenItCannot) {
 
 }  // namespace
 }  // namespace quillet
+
+namespace quillet {
+namespace {
+
+// The store on a small disk of its own, mapped to the drive q: of this prefix.
+class SmallStoreTest : public BackupTest {
+ protected:
+  void SetUp() override {
+    BackupTest::SetUp();
+    if (IsSkipped()) return;
+    mount_ = "/tmp/quillet-store-" + std::to_string(GetCurrentProcessId());
+    if (!RunShellScript("mkdir -p " + mount_ + " && mount -t tmpfs -o size=256k tmpfs " + mount_ +
+                        " && ln -sfn " + mount_ + " \"$WINEPREFIX/dosdevices/q:\"") ||
+        GetFileAttributesA("q:\\") == INVALID_FILE_ATTRIBUTES)
+      GTEST_SKIP() << "no small disk can be mounted here";
+    mounted_ = true;
+    TheDriveBoxes().mainDrive = [] { return 'q'; };
+    store_ = "q:\\ZEWOSTOR\\" + save_;
+  }
+  void TearDown() override {
+    if (mounted_) RunShellScript("rm -f \"$WINEPREFIX/dosdevices/q:\"; umount " + mount_ + "; rmdir " + mount_);
+    BackupTest::TearDown();
+  }
+
+  std::string mount_;
+  bool mounted_ = false;
+};
+
+TEST_F(SmallStoreTest, AFullOrReadOnlyDiskLosesNothing) {
+  Define("00a -r -x1 -m0", "[%RG0%%-1%\\save\\*.*]");
+  RunBackup(0);
+  const std::string first = store_ + "\\260105_080142.LZH";
+  ASSERT_TRUE(Exists(first)) << ReadBytes("_errdb.TXT");
+  const std::string firstBytes = ReadBytes(first);
+
+  // Saves that no longer fit: the backup fails, and nothing half written stays.
+  std::string big(400 * 1024, 'x');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 2654435761u >> 13);
+  PutFile(game_ + "\\save\\big.sav", big);
+  recorder_.boxes.clear();
+  RunBackup(0);
+  EXPECT_EQ(recorder_.boxes, std::vector<RecordedBox>{ErrorBox("圧縮のエラーでし")});
+  EXPECT_EQ(ListArchives('q', DefinitionCatalogue[0]), std::vector<std::string>{"260105_080142.LZH"});
+  EXPECT_EQ(ReadBytes(first), firstBytes);
+  EXPECT_EQ(ReadBytes(game_ + "\\save\\big.sav"), big);
+
+  // A read-only store. A restore that would replace files cannot keep their state
+  // beside the archive, so it replaces nothing and says why.
+  DeleteFileA((game_ + "\\save\\big.sav").c_str());
+  ASSERT_TRUE(RunShellScript("mount -o remount,ro " + mount_));
+  PutFile(game_ + "\\save\\a.sav", "changed");
+  recorder_.boxes.clear();
+  RestoreArchive(0, 'q', "260105_080142.LZH");
+  EXPECT_EQ(ReadBytes(game_ + "\\save\\a.sav"), "changed");
+  EXPECT_EQ(recorder_.boxes.back(), ErrorBox("復元前の状態を保存できないため、復元を中止しました"));
+  // With nothing to replace, it restores.
+  SetFileAttributesA((game_ + "\\save\\sub\\b.sav").c_str(), FILE_ATTRIBUTE_NORMAL);
+  RemoveTreeForGood(game_ + "\\save");
+  RestoreArchive(0, 'q', "260105_080142.LZH");
+  EXPECT_EQ(ReadBytes(game_ + "\\save\\a.sav"), "slot a");
+  EXPECT_EQ(ReadBytes(game_ + "\\save\\sub\\b.sav"), "slot b");
+  // Delete keeps the row when the file stays.
+  EXPECT_FALSE(DeleteArchive(0, 'q', "260105_080142.LZH"));
+  EXPECT_EQ(ReadBytes(first), firstBytes);
+}
+
+}  // namespace
+}  // namespace quillet

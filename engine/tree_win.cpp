@@ -36,7 +36,7 @@ void CopyOneFile(const Text& source, const Text& target, const Text& name, uint3
     // The copy carries the source's bits; a read-only file that it replaced stays read-only.
     uint32_t want = sourceAttributes & kKeptAttributes;
     if (old != kNoAttributes) want |= old & kAttrReadOnly;
-    Sys().SetFileAttributesA(target.c_str(), want ? want : FILE_ATTRIBUTE_NORMAL);
+    if (want & kBlockingAttributes) Sys().SetFileAttributesA(target.c_str(), want);
   } else {
     uint32_t error = GetLastError();
     if (old != kNoAttributes && (old & kBlockingAttributes)) Sys().SetFileAttributesA(target.c_str(), old);
@@ -85,11 +85,12 @@ void CopyFiles(const Text& sourceFolder, const Text& targetFolder, const Text& m
 
   LinkDetector sourceLinks(sourceFolder);
   LinkDetector targetLinks(targetFolder);
+  bool targetMade = false;
   for (DirectorySearch entry(sourceFolder + "\\" + mask, kSearchAll); entry.Found(); entry.Next()) {
     if (entry.IsDotEntry()) continue;
     const Text source = sourceFolder + "\\" + entry.Name();
     const Text target = targetFolder + "\\" + entry.Name();
-    if (!FolderExists(targetFolder)) ForceDirectories(targetFolder);
+    if (!targetMade) targetMade = FolderExists(targetFolder) || ForceDirectories(targetFolder);
 
     if (sourceLinks.IsLink(entry.Name(), entry.Attributes())) {
       TraceLink(source);
@@ -134,7 +135,7 @@ void DeleteTree(const Text& folder) {
       DeleteTree(path);
       Sys().RemoveDirectoryA(path.c_str());
     } else {
-      Sys().SetFileAttributesA(path.c_str(), kAttrArchive);
+      if (e.attributes & kBlockingAttributes) Sys().SetFileAttributesA(path.c_str(), kAttrArchive);
       Sys().DeleteFileA(path.c_str());
     }
   }

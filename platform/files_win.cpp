@@ -21,8 +21,32 @@ bool FileExists(const Text& path) {
   return a != kNoAttributes && !(a & kAttrDirectory);
 }
 
-bool ForceDirectories(const Text& folder, uint32_t* error) {
-  if (folder.empty()) return false;
+namespace {
+
+// Paths joined by concatenation may hold "\\" inside (a folder prefix ending in "\"
+// followed by a rest beginning with one): one level each, as Windows reads them.
+Text CollapsedPath(const Text& path) {
+  Text out;
+  for (size_t i = 0; i < path.size(); ++i) {
+    const char c = path[i];
+    out += c;
+    if (IsLeadByte(static_cast<unsigned char>(c)) && i + 1 < path.size()) {
+      out += path[++i];
+      continue;
+    }
+    // A leading "\\" names a server and stays.
+    if (c == '\\' && i >= 1)
+      while (i + 1 < path.size() && path[i + 1] == '\\') ++i;
+  }
+  while (out.size() > 3 && out.back() == '\\' && IsCharacterBoundary(out, out.size() - 1)) out.pop_back();
+  return out;
+}
+
+}  // namespace
+
+bool ForceDirectories(const Text& given, uint32_t* error) {
+  if (given.empty()) return false;
+  const Text folder = CollapsedPath(given);
   if (FolderExists(folder)) return true;
   Text parent = FolderPart(folder);
   // A root, a bare drive or a text without separator has no parent to make first.

@@ -7,6 +7,7 @@
 
 #include "archiver/archiver.h"
 #include "core/drive_boxes.h"
+#include "core/os_kind.h"
 #include "core/settings.h"
 #include "definitions/bak_list.h"
 #include "engine/restore.h"
@@ -287,6 +288,48 @@ TEST_F(SmallStoreTest, AFullOrReadOnlyDiskLosesNothing) {
   // Delete keeps the row when the file stays.
   EXPECT_FALSE(DeleteArchive(0, 'q', "260105_080142.LZH"));
   EXPECT_EQ(ReadBytes(first), firstBytes);
+}
+
+}  // namespace
+}  // namespace quillet
+
+namespace quillet {
+namespace {
+
+// Another machine: other install folder, other Windows folder, another Windows family.
+TEST_F(BackupTest, ARestoreOnAnotherMachinePutsEveryFileIntoThatMachinesFolders) {
+  char windows[MAX_PATH];
+  GetWindowsDirectoryA(windows, sizeof windows);
+  const std::string ini = "quillet-test-" + std::to_string(GetCurrentProcessId()) + ".ini";
+  const std::string here = std::string(windows) + "\\" + ini;
+  WriteBytes(here, "[x]\r\ny=1\r\n");
+  Define("00a -r -x1", "[%WIN%\\" + ini + "] [%RG0%%-1%\\save\\*.*]");
+  DetectOsKind();
+  RunBackup(0);
+  DeleteFileA(here.c_str());
+  ASSERT_TRUE(Exists(store_ + "\\260105_080142.LZH")) << ReadBytes("_errdb.TXT");
+
+  // The other machine runs Windows 98 in D:\WIN98-like folder and has the game elsewhere.
+  const std::string otherWindows = root_ + "\\OtherWin";
+  const std::string otherGame = root_ + "\\Other Games\\ソフト";
+  CreateDirectoryA(otherWindows.c_str(), nullptr);
+  key_.SetString("Game", "ExePath", otherGame + "\\game.exe");
+  HKEY k;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", 0, KEY_SET_VALUE, &k),
+            ERROR_SUCCESS);
+  RegSetValueExA(k, "SystemRoot", 0, REG_SZ, reinterpret_cast<const BYTE*>(otherWindows.c_str()),
+                 static_cast<DWORD>(otherWindows.size() + 1));
+  OsKind = kOsKind98;
+  RestoreArchive(0, 'c', "260105_080142.LZH");
+  RegDeleteValueA(k, "SystemRoot");
+  RegCloseKey(k);
+  DetectOsKind();
+
+  EXPECT_TRUE(recorder_.boxes.empty()) << ReadBytes("_errdb.TXT");
+  EXPECT_EQ(ReadBytes(otherWindows + "\\" + ini), "[x]\r\ny=1\r\n");
+  EXPECT_EQ(ReadBytes(otherGame + "\\save\\a.sav"), "slot a");
+  EXPECT_EQ(ReadBytes(otherGame + "\\save\\sub\\b.sav"), "slot b");
+  EXPECT_FALSE(Exists(here)) << "nothing goes to this machine's folders";
 }
 
 }  // namespace

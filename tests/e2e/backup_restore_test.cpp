@@ -79,6 +79,14 @@ TEST_F(BackupRestoreTest, BackUpListRestoreAndDeleteThroughTheWindow) {
   AnswerBoxesUntilMainWindowOrExit(30000);
   ASSERT_NE(main_, nullptr);
 
+  // The explanation takes the mouse (a static control lets it through by default), so
+  // its hint shows like every other one.
+  RECT r;
+  GetWindowRect(Control(quillet::ids::kLabel1), &r);
+  EXPECT_EQ(SendMessageW(Control(quillet::ids::kLabel1), WM_NCHITTEST, 0,
+                         MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2)),
+            HTCLIENT);
+
   // Backup: the INI value is shown, and the archive appears in the store.
   auto archives = [this](const std::string& folder, const char* pattern) {
     std::vector<std::string> names;

@@ -74,23 +74,34 @@ Text StagingName(Text name) {
 
 }  // namespace
 
-Text StagingAreaArgument(const Text& tempFolder) { return "\"" + tempFolder + "\" ZEWO\\*.*"; }
+const PathLookups& BackupLookups() {
+  static const PathLookups lookups{ReadSystemFolder, ReadRegistryValue, ReadIniValue};
+  return lookups;
+}
 
-Text ExpandPathMacros(const Text& fileList, int32_t definitionIndex, const Text& switchCode, int32_t stagingMode,
-                      const StageFunction& stage) {
-  const bool direct = switchCode == "10";
-  const BakList& definition = DefinitionCatalogue[definitionIndex];
+std::vector<Text> PathItems(const Text& fileList) {
+  std::vector<Text> items;
   Text remaining = fileList;
-  Text output;
-
   for (;;) {
     size_t open = FindChar(remaining, '[');
     size_t close = FindChar(remaining, ']');
     // A "]" before the next "[" leaves no item to cut: the list ends there.
     if (open == Text::npos || close == Text::npos || close < open) break;
-    const Text item = remaining.substr(open, close - open + 1);
+    items.push_back(remaining.substr(open, close - open + 1));
     remaining.erase(open, close - open + 1);
+  }
+  return items;
+}
 
+Text StagingAreaArgument(const Text& tempFolder) { return "\"" + tempFolder + "\" ZEWO\\*.*"; }
+
+Text ExpandPathMacros(const Text& fileList, int32_t definitionIndex, const Text& switchCode, int32_t stagingMode,
+                      const StageFunction& stage, const PathLookups& lookups) {
+  const bool direct = switchCode == "10";
+  const BakList& definition = DefinitionCatalogue[definitionIndex];
+  Text output;
+
+  for (const Text& item : PathItems(fileList)) {
     Text text = item;
     Text stagingName = item;
     bool optional = false;
@@ -117,14 +128,14 @@ Text ExpandPathMacros(const Text& fileList, int32_t definitionIndex, const Text&
     if (macro && macro->code != kCodeNoLookup) {
       Text resolved;
       if (macro->code <= 3) {
-        resolved = ReadSystemFolder(macro->code);
+        resolved = lookups.systemFolder(macro->code);
       } else if (macro->code < 50) {
         const Text* ref = definition.registryRefs[macro->code - 10];
-        resolved = ReadRegistryValue(ref[0], ref[1]);
+        resolved = lookups.registryValue(ref[0], ref[1]);
         if (resolved == "-1") return "-1";
       } else {
         const Text* ref = definition.iniRefs[macro->code - 50];
-        resolved = ReadIniValue(ref[0], ref[1], ref[2], ref[3]);
+        resolved = lookups.iniValue(ref[0], ref[1], ref[2], ref[3]);
         if (resolved == "-1") return "-1";
       }
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "platform/text.h"
 
@@ -15,12 +16,24 @@ namespace quillet {
 using StageFunction = std::function<int32_t(const Text&, const Text&, int32_t, bool)>;
 constexpr int32_t kStagingRefused = -2;
 
+// Where macros get their values. The ones a backup uses show their boxes; a preview
+// passes its own, which show nothing.
+struct PathLookups {
+  std::function<Text(int32_t code)> systemFolder;
+  std::function<Text(const Text& keyPath, const Text& valueName)> registryValue;
+  std::function<Text(const Text& file, const Text& section, const Text& key, const Text& fallback)> iniValue;
+};
+const PathLookups& BackupLookups();
+
 // Direct mode (switchCode "10"): each expanded path after a blank, in double quotes.
 // Staged mode: every item goes through `stage`, and the result names the staging
 // area. "-1" when the expansion stopped (a lookup gave "-1", or a required item
 // staged nothing, which is reported).
 Text ExpandPathMacros(const Text& fileList, int32_t definitionIndex, const Text& switchCode, int32_t stagingMode,
-                      const StageFunction& stage);
+                      const StageFunction& stage, const PathLookups& lookups = BackupLookups());
+
+// The items of a file list as written, in the order the expansion takes them.
+std::vector<Text> PathItems(const Text& fileList);
 
 // The staged result for a temporary folder: "<folder>" ZEWO\*.*
 Text StagingAreaArgument(const Text& tempFolder);

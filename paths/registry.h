@@ -21,6 +21,11 @@ Text ReadSystemFolder(int32_t code);
 // key's default value. The value as text, or "0" after a failure.
 Text ReadRegistryValue(const Text& keyPath, const Text& valueName);
 
+// The same lookups without a box, for a preview: what was found, or why nothing was.
+enum class RegistryRead { kFound, kBadRoot, kNoKey, kNoValue };
+RegistryRead LookUpSystemFolder(int32_t code, Text* value);
+RegistryRead LookUpRegistryValue(const Text& keyPath, const Text& valueName, Text* value);
+
 // "C:" of C:\WINDOWS, "\\server\share" of a UNC path, otherwise empty.
 Text DrivePart(const Text& path);
 // Registry data as text: numbers in decimal, anything else up to its first zero byte.

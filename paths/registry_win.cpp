@@ -81,61 +81,72 @@ Text RegistryDataText(uint32_t type, const unsigned char* data, size_t size) {
   return Text(reinterpret_cast<const char*>(data), n);
 }
 
-Text ReadSystemFolder(int32_t code) {
-  const FolderValue where = SystemFolderValue(code);
+RegistryRead QueryRegistry(HKEY root, const Text& subKey, const Text& valueName, Text* value, uint32_t* error) {
   TReg reg;
-  if (uint32_t error = reg.OpenKey(HKEY_LOCAL_MACHINE, where.key)) {
-    ShowMessageBox("キーが開けないでし。", "REG Error desu", kBoxStyle);
-    TraceFailure(Text("HKEY_LOCAL_MACHINE\\") + where.key, "RegOpenKeyExA", error);
-    return "0";
-  }
+  if ((*error = reg.OpenKey(root, subKey))) return RegistryRead::kNoKey;
   unsigned char data[kRegistryValueRoom];
   DWORD type = REG_NONE, size = sizeof data;
-  if (uint32_t error = reg.QueryValue(where.value, &type, data, &size)) {
-    ShowMessageBox("キーが開けなかったりします。", "REG Error da", kBoxStyle);
-    TraceFailure(Text("HKEY_LOCAL_MACHINE\\") + where.key + "\\" + where.value, "RegQueryValueExA", error);
-    return "0";
-  }
-  reg.CloseKey();
-  Text text = RegistryDataText(type, data, size);
-  return code == kFolderWindowsDrive ? DrivePart(text) : text;
+  if ((*error = reg.QueryValue(valueName, &type, data, &size))) return RegistryRead::kNoValue;
+  *value = RegistryDataText(type, data, size);
+  return RegistryRead::kFound;
 }
 
-Text ReadRegistryValue(const Text& keyPath, const Text& valueName) {
-  TReg reg;
+RegistryRead LookUpSystemFolder(int32_t code, Text* value) {
+  const FolderValue where = SystemFolderValue(code);
+  uint32_t error = 0;
+  RegistryRead read = QueryRegistry(HKEY_LOCAL_MACHINE, where.key, where.value, value, &error);
+  if (read == RegistryRead::kNoKey)
+    TraceFailure(Text("HKEY_LOCAL_MACHINE\\") + where.key, "RegOpenKeyExA", error);
+  if (read == RegistryRead::kNoValue)
+    TraceFailure(Text("HKEY_LOCAL_MACHINE\\") + where.key + "\\" + where.value, "RegQueryValueExA", error);
+  if (read == RegistryRead::kFound && code == kFolderWindowsDrive) *value = DrivePart(*value);
+  return read;
+}
+
+RegistryRead LookUpRegistryValue(const Text& keyPath, const Text& valueName, Text* value) {
   size_t split = FindChar(keyPath, '\\');
   Text rootName = split == Text::npos ? Text() : keyPath.substr(0, split);
   Text subKey = split == Text::npos ? keyPath : keyPath.substr(split + 1);
-
-  HKEY root = nullptr;
   for (const RootName& r : kRoots) {
-    if (Contains(rootName, r.name)) {
-      root = r.key;
+    if (!Contains(rootName, r.name)) continue;
+    uint32_t error = 0;
+    RegistryRead read = QueryRegistry(r.key, subKey, valueName, value, &error);
+    if (read == RegistryRead::kNoKey) TraceFailure(keyPath, "RegOpenKeyExA", error);
+    if (read == RegistryRead::kNoValue) TraceFailure(keyPath + "\\" + valueName, "RegQueryValueExA", error);
+    return read;
+  }
+  return RegistryRead::kBadRoot;
+}
+
+Text ReadSystemFolder(int32_t code) {
+  Text value;
+  switch (LookUpSystemFolder(code, &value)) {
+    case RegistryRead::kFound: return value;
+    case RegistryRead::kNoValue: ShowMessageBox("キーが開けなかったりします。", "REG Error da", kBoxStyle); break;
+    default: ShowMessageBox("キーが開けないでし。", "REG Error desu", kBoxStyle); break;
+  }
+  return "0";
+}
+
+Text ReadRegistryValue(const Text& keyPath, const Text& valueName) {
+  Text value;
+  switch (LookUpRegistryValue(keyPath, valueName, &value)) {
+    case RegistryRead::kFound:
+      WriteLogEntry("レジストリ参照ログ", kLogTrace, value);
+      return value;
+    case RegistryRead::kNoValue:
+      ShowMessageBox("レジストリの参照に失敗したようです。", "REG Error", kBoxStyle);
       break;
+    case RegistryRead::kBadRoot: {
+      size_t split = FindChar(keyPath, '\\');
+      WriteLogEntry("ルートキーの設定が間違っています", kLogError, split == Text::npos ? Text() : keyPath.substr(0, split));
     }
+      [[fallthrough]];
+    case RegistryRead::kNoKey:
+      ShowMessageBox("ソフトがインストールされていないかレジストリキーが間違っているようです", "REG Error", kBoxStyle);
+      break;
   }
-  uint32_t error = ERROR_INVALID_HANDLE;
-  if (!root) {
-    WriteLogEntry("ルートキーの設定が間違っています", kLogError, rootName);
-  } else {
-    error = reg.OpenKey(root, subKey);
-  }
-  if (!root || error) {
-    ShowMessageBox("ソフトがインストールされていないかレジストリキーが間違っているようです", "REG Error", kBoxStyle);
-    if (root) TraceFailure(keyPath, "RegOpenKeyExA", error);
-    return "0";
-  }
-  unsigned char data[kRegistryValueRoom];
-  DWORD type = REG_NONE, size = sizeof data;
-  if ((error = reg.QueryValue(valueName, &type, data, &size))) {
-    ShowMessageBox("レジストリの参照に失敗したようです。", "REG Error", kBoxStyle);
-    TraceFailure(keyPath + "\\" + valueName, "RegQueryValueExA", error);
-    return "0";
-  }
-  reg.CloseKey();
-  Text text = RegistryDataText(type, data, size);
-  WriteLogEntry("レジストリ参照ログ", kLogTrace, text);
-  return text;
+  return "0";
 }
 
 }  // namespace quillet

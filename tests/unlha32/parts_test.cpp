@@ -186,6 +186,14 @@ TEST(SfxLayout, ArchiveSitsEarlyAndSectionsMovePastIt) {
     EXPECT_EQ(raw % 512, 0u);
     EXPECT_LE(raw - end + size, layout.tail.size());
   }
+  // The archive is found right behind the tag, and only there.
+  std::vector<uint8_t> program = layout.head;
+  program.insert(program.end(), 12345, 0x41);
+  program.insert(program.end(), layout.tail.begin(), layout.tail.end());
+  EXPECT_EQ(ArchiveOffsetOfOurSfx(program.data(), program.size(), kSfxTag), static_cast<long long>(archiveAt));
+  program[archiveAt - 1] ^= 0x01;
+  EXPECT_EQ(ArchiveOffsetOfOurSfx(program.data(), program.size(), kSfxTag), -1) << "a damaged tag";
+  EXPECT_EQ(ArchiveOffsetOfOurSfx(kSfxStub, kSfxStubSize, kSfxTag), -1) << "the bare stub";
   EXPECT_FALSE(LayOutSfx(kSfxStub, 100, 10, kSfxTag, layout)) << "a cut stub is refused";
   EXPECT_FALSE(LayOutSfx(kSfxStub, kSfxStubSize, 0x100000000ull, kSfxTag, layout)) << "4 GiB does not fit";
 }

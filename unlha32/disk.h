@@ -13,6 +13,9 @@ namespace unlha {
 DWORD Attributes(const std::string& path);
 inline bool Exists(const std::string& path) { return Attributes(path) != INVALID_FILE_ATTRIBUTES; }
 bool IsFolder(const std::string& path);
+// True when a and b are one file or folder on disk (reached by two spellings of its name);
+// false when they are two, or when either cannot be opened to tell.
+bool SameFile(const std::string& a, const std::string& b);
 // Absolute form of path (GetFullPathNameA); the path itself when that fails.
 std::string FullPath(const std::string& path);
 

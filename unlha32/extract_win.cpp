@@ -1,5 +1,7 @@
 #include "unlha32/extract.h"
 
+#include <map>
+
 #include "unlha32/disk.h"
 #include "unlha32/entry_target.h"
 #include "unlha32/result.h"
@@ -131,6 +133,14 @@ class Extractor {
       return SkipData(reader, e);
     }
     if (!MakeFolders(root, FolderOf(below), r_, linksRefused())) return SkipData(reader, e);
+    // Two entries of one archive may name one file (equal but for case, or folders
+    // dropped): the first one stays, the later one is refused and named, -y1 or not.
+    std::string key = FoldedName(target);
+    auto earlier = written_.find(key);
+    if (earlier != written_.end()) {
+      r_.Fail(kNameTaken, "not written: " + e.path + " would land on " + earlier->second + ", extracted before it");
+      return SkipData(reader, e);
+    }
     if (Exists(target) && !job_.switches.overwrite) {
       r_.Fail(kFileExists, "exists, not overwritten (-y1 overwrites): " + target);
       return SkipData(reader, e);
@@ -144,6 +154,7 @@ class Extractor {
     if (!out.Commit(true, r_)) return r_.code() != kDiskFull;
     Sys().SetFileAttributesA(target.c_str(), e.attributes & kRestoredAttributes ? e.attributes & kRestoredAttributes
                                                                                 : FILE_ATTRIBUTE_NORMAL);
+    written_.insert({key, target});
     ++files_;
     return true;
   }
@@ -164,6 +175,7 @@ class Extractor {
   const ExtractJob& job_;
   Report& r_;
   int files_ = 0, folders_ = 0;
+  std::map<std::string, std::string> written_;  // folded target -> the target as written
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -103,7 +104,14 @@ class Collector {
       if (isFolder) return;
       stored = NameOf(stored);
     }
-    if (!keys_.insert(FoldedName(stored)).second) return;
+    // One file named twice (two patterns, two spellings of a folder) goes in once; files
+    // whose names differ only by case, side by side in a case-sensitive folder, both go in.
+    std::string key = FoldedName(stored);
+    auto same = byKey_.equal_range(key);
+    for (auto i = same.first; i != same.second; ++i)
+      if (SameFile(items_[i->second].source, full)) return;
+    byKey_.insert({key, items_.size()});
+    keys_.insert(key);
     Item it;
     it.source = full;
     it.meta.path = stored;
@@ -121,6 +129,7 @@ class Collector {
   bool fullPathMode_ = false;
   std::vector<Item> items_;
   std::set<std::string> keys_;
+  std::multimap<std::string, size_t> byKey_;  // folded stored name -> index in items_
 };
 
 class Packer {

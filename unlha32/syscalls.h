@@ -24,6 +24,7 @@ struct Syscalls {
   decltype(&::FindNextFileA) FindNextFileA = &::FindNextFileA;
   decltype(&::GetTempFileNameA) GetTempFileNameA = &::GetTempFileNameA;
   decltype(&::GetFullPathNameA) GetFullPathNameA = &::GetFullPathNameA;
+  decltype(&::GetFileInformationByHandle) GetFileInformationByHandle = &::GetFileInformationByHandle;
 };
 
 // The table in use. Tests swap single entries and restore them afterwards.

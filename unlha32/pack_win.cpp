@@ -264,7 +264,7 @@ int RunPack(const CommandLine& cl, Report& r) {
   bool ok = (!Exists(archivePath) || packer.Carry(archivePath, w, collect.keys())) && packer.AddNew(w, collect.items());
   if (ok) ok = packer.Added(w.Finish(), archivePath);
   if (!ok || !out.Commit(true, r)) return r.code();
-  r.Line(std::to_string(packer.files()) + " file(s) and " + std::to_string(packer.folders()) +
+  r.Summary(std::to_string(packer.files()) + " file(s) and " + std::to_string(packer.folders()) +
          " folder(s) packed into " + archivePath);
   return r.code();
 }

@@ -22,7 +22,6 @@ struct Syscalls {
   decltype(&::SetFileTime) SetFileTime = &::SetFileTime;
   decltype(&::FindFirstFileA) FindFirstFileA = &::FindFirstFileA;
   decltype(&::FindNextFileA) FindNextFileA = &::FindNextFileA;
-  decltype(&::GetTempFileNameA) GetTempFileNameA = &::GetTempFileNameA;
   decltype(&::GetFullPathNameA) GetFullPathNameA = &::GetFullPathNameA;
   decltype(&::GetFileInformationByHandle) GetFileInformationByHandle = &::GetFileInformationByHandle;
 };

@@ -83,11 +83,17 @@ PY
   xcopy() { rm -rf "$place/copy"; "$build/win64/wine-run" xcopy /E /I /Q /Y "$win\\src" "$win\\copy\\"; }
   native() { rm -rf "$place/nat" && mkdir "$place/nat" && "$lhapack" x "$place/r.lzh" "$place/nat"; }
   pack >/dev/null  # the archive for the first extraction, and Wine's caches warm
-  local sx sa sn sc
-  sc=$(seconds xcopy)
-  sx=$(seconds extract)
-  sa=$(seconds pack)
-  sn=$(seconds native)
+  # Best of five, taken in turns, so that a busy moment of the machine weighs on all alike.
+  local sx=1e9 sa=1e9 sn=1e9 sc=1e9 t0 t1
+  best() { echo "$1 $2" | awk '{print ($2 < $1) ? $2 : $1}'; }
+  for _ in 1 2 3 4 5; do
+    for what in xcopy extract pack native; do
+      t0=$(date +%s.%N); $what >/dev/null 2>&1; t1=$(date +%s.%N)
+      local d; d=$(echo "$t0 $t1" | awk '{print $2-$1}')
+      case $what in xcopy) sc=$(best "$sc" "$d");; extract) sx=$(best "$sx" "$d");;
+                    pack) sa=$(best "$sa" "$d");; native) sn=$(best "$sn" "$d");; esac
+    done
+  done
   printf '\n%-34s %10s %14s %10s\n' "restore, under Wine" "seconds" "speed" "/ xcopy"
   for t in "xcopy /E:$sc" "x -y1 (Unlha32.dll):$sx" "a -r (Unlha32.dll):$sa" "native codec x (no Wine):$sn"; do
     local name=${t%:*} s=${t##*:}

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "unlha32/disk.h"
-#include "unlha32/sfx_layout.h"
 #include "unlha32/result.h"
+#include "unlha32/sfx_layout.h"
 #include "unlha32/sjis_path.h"
 #include "unlha32/syscalls.h"
 #include "unlha32/win_error.h"

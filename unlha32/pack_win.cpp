@@ -265,7 +265,7 @@ int RunPack(const CommandLine& cl, Report& r) {
   if (ok) ok = packer.Added(w.Finish(), archivePath);
   if (!ok || !out.Commit(true, r)) return r.code();
   r.Summary(std::to_string(packer.files()) + " file(s) and " + std::to_string(packer.folders()) +
-         " folder(s) packed into " + archivePath);
+            " folder(s) packed into " + archivePath);
   return r.code();
 }
 

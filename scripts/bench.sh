@@ -2,10 +2,14 @@
 # Codec benchmarks, side by side with other tools on the same files, in one run:
 #   packing -lh5- against zip -6 and gzip -6 (MB/s) and archive size against jlha's -lh5-;
 #   decoding against bsdtar (to /dev/null and to files); peak memory on a 1 GiB file.
-# Builds build/bench optimised, without sanitizers. Needs zip, gzip, bsdtar, jlha.
+#   a restore under Wine: Unlha32.dll's "x -y1" of 5,000 files in 769 folders against
+#   Wine's own "xcopy /E" of the same tree, and "a" beside them (ratios to xcopy).
+# Builds build/bench optimised, without sanitizers, and the Windows 64-bit tree for the DLL.
+# Needs zip, gzip, bsdtar, jlha, Wine. "bench.sh restore" runs the restore part alone.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bench=${QUILLET_BUILD:-$root/build}/bench
+only=${1:-all}
 
 cmake -S "$root" -B "$bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
   -DQUILLET_SANITIZE=OFF -DQUILLET_FUZZ=OFF -DQUILLET_TESTS=OFF >/dev/null
@@ -13,7 +17,92 @@ cmake --build "$bench" --target lhapack >/dev/null
 lhapack=$bench/bench/lhapack
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/lha-bench-XXXXXX")
-trap 'rm -rf "$work"' EXIT
+cleanup() { rm -rf "$work"; }
+trap cleanup EXIT
+
+seconds() {  # best wall time of three runs of a command
+  local best=""
+  for _ in 1 2 3; do
+    local t0 t1; t0=$(date +%s.%N); "$@" >/dev/null 2>&1; t1=$(date +%s.%N)
+    best=$(echo "$t0 $t1 $best" | awk '{d=$2-$1; if ($3 == "" || d < $3) print d; else print $3}')
+  done
+  echo "$best"
+}
+rate() { echo "$1 $2" | awk '{printf "%7.1f MB/s", $1 / 1048576 / $2}'; }
+size_of() { stat -c %s "$1"; }
+
+# A restore the size of a real one, under Wine: the tree a staged backup leaves (macro
+# folders, programs' folders nested five deep, small saves and settings, a few larger
+# files), packed by the DLL, then extracted by it with "x -y1" as the program restores.
+# The yardstick is Wine's xcopy of the same tree: both pay Wine's cost per file.
+restore_bench() {
+  source "$root/scripts/lib.sh"
+  cmake -S "$root" -B "$build/win64" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-x86_64-w64-mingw32.cmake" >/dev/null
+  cmake --build "$build/win64" --target unlha_run >/dev/null
+  local prefix=$build/win64/wineprefix
+  start_wine "$prefix"
+  place=$(mktemp -d "$prefix/drive_c/restore-bench-XXXXXX")
+  cleanup() { rm -rf "$work" "$place"; stop_wine; }
+  local win="C:\\$(basename "$place")"
+  python3 - "$place/src" <<'PY'
+import os, random, sys
+r = random.Random(11)
+root = sys.argv[1]
+folders = [os.path.join(root, "ZEWO")]
+depth = {folders[0]: 1}
+while len(folders) < 769:  # new folders mostly under recent ones, down to eight deep
+    parent = r.choice(folders[-40:]) if r.random() < 0.7 else r.choice(folders)
+    if depth[parent] >= 8:
+        continue
+    f = os.path.join(parent, "d%03d_%s" % (len(folders), r.choice(["save", "cfg", "data", "user", "ini"])))
+    depth[f] = depth[parent] + 1
+    folders.append(f)
+for f in folders:
+    os.makedirs(f, exist_ok=True)
+words = [b"[Section]", b"Value=", b"Player", b"Level", b"Score", b"Item", b"\r\n", b"0", b"1", b"255", b"=", b"ON"]
+total = 0
+for i in range(5000):
+    d = folders[r.randrange(len(folders))]
+    size = int(min(r.lognormvariate(8.4, 1.0), 100000)) if i % 50 else r.randint(100000, 320000)
+    body = bytearray()
+    while len(body) < size:
+        body += r.choice(words) if r.random() < 0.7 else bytes(r.getrandbits(8) for _ in range(r.randint(1, 24)))
+    with open(os.path.join(d, "f%04d.%s" % (i, r.choice(["sav", "ini", "dat", "cfg"]))), "wb") as fh:
+        fh.write(body[:size])
+    total += size
+print("restore tree: %d files, %.1f MB, %d folders" % (5000, total / 1048576, len(folders)), file=sys.stderr)
+PY
+  local bytes; bytes=$(du -sb "$place/src" | cut -f1)
+  run_dll() {  # command text
+    printf '%s' "$1" > "$place/cmd"
+    "$build/win64/wine-run" "$build/win64/tests/unlha32/unlha_run.exe" "$win\\cmd"
+  }
+  pack() { rm -f "$place/r.lzh"; run_dll "a -r $win\\r.lzh \"$win\\src\\\" ZEWO\\*.*"; }
+  extract() { rm -rf "$place/out"; run_dll "x -y1 $win\\r.lzh \"$win\\out\\\""; }
+  xcopy() { rm -rf "$place/copy"; "$build/win64/wine-run" xcopy /E /I /Q /Y "$win\\src" "$win\\copy\\"; }
+  native() { rm -rf "$place/nat" && mkdir "$place/nat" && "$lhapack" x "$place/r.lzh" "$place/nat"; }
+  pack >/dev/null  # the archive for the first extraction, and Wine's caches warm
+  # Best of five, taken in turns, so that a busy moment of the machine weighs on all alike.
+  local sx=1e9 sa=1e9 sn=1e9 sc=1e9 t0 t1
+  best() { echo "$1 $2" | awk '{print ($2 < $1) ? $2 : $1}'; }
+  for _ in 1 2 3 4 5; do
+    for what in xcopy extract pack native; do
+      t0=$(date +%s.%N); $what >/dev/null 2>&1; t1=$(date +%s.%N)
+      local d; d=$(echo "$t0 $t1" | awk '{print $2-$1}')
+      case $what in xcopy) sc=$(best "$sc" "$d");; extract) sx=$(best "$sx" "$d");;
+                    pack) sa=$(best "$sa" "$d");; native) sn=$(best "$sn" "$d");; esac
+    done
+  done
+  printf '\n%-34s %10s %14s %10s\n' "restore, under Wine" "seconds" "speed" "/ xcopy"
+  for t in "xcopy /E:$sc" "x -y1 (Unlha32.dll):$sx" "a -r (Unlha32.dll):$sa" "native codec x (no Wine):$sn"; do
+    local name=${t%:*} s=${t##*:}
+    printf '%-34s %10.2f %14s %9.2fx\n' "$name" "$s" "$(rate "$bytes" "$s")" "$(echo "$s $sc" | awk '{print $1/$2}')"
+  done
+  diff -r "$place/src" "$place/out" >/dev/null && echo "  extraction identical to the tree" || echo "  extraction DIFFERS from the tree"
+}
+if [ "$only" = restore ]; then restore_bench; exit 0; fi
+
 corpus=$work/corpus
 mkdir -p "$corpus/bin" "$corpus/text" "$corpus/saves"
 
@@ -48,17 +137,6 @@ for i in range(5000):
 PY
 bytes=$(du -sb "$corpus" | cut -f1)
 cat $(find "$corpus" -type f) >/dev/null  # warm the cache for every tool alike
-
-seconds() {  # best wall time of three runs of a command
-  local best=""
-  for _ in 1 2 3; do
-    local t0 t1; t0=$(date +%s.%N); "$@" >/dev/null 2>&1; t1=$(date +%s.%N)
-    best=$(echo "$t0 $t1 $best" | awk '{d=$2-$1; if ($3 == "" || d < $3) print d; else print $3}')
-  done
-  echo "$best"
-}
-rate() { echo "$1 $2" | awk '{printf "%7.1f MB/s", $1 / 1048576 / $2}'; }
-size_of() { stat -c %s "$1"; }
 
 cd "$work"
 pack_lh5() { rm -f ours.lzh; "$lhapack" c -lh5 ours.lzh corpus; }
@@ -106,3 +184,5 @@ for what in pack unpack; do
   printf '%-28s %10.2f %12s\n' "$what" "$(echo "$t0 $t1" | awk '{print $2-$1}')" "$m"
 done
 printf '%-28s %10s %12s\n' "(packed size)" "" "$(size_of big.lzh)"
+
+restore_bench

@@ -28,8 +28,8 @@ int RunRead(const CommandLine& cl, Report& r) {
   ExtractCounts counts;
   int code = RunExtract(in, job, r, &counts);
   if (code == kOk && cl.command == 'x')
-    r.Line(std::to_string(counts.files) + " file(s) extracted from " + in.path);
-  if (code == kOk && cl.command == 't') r.Line("no error in " + in.path);
+    r.Summary(std::to_string(counts.files) + " file(s) extracted from " + in.path);
+  if (code == kOk && cl.command == 't') r.Summary("no error in " + in.path);
   return code;
 }
 

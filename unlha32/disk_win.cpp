@@ -35,24 +35,31 @@ bool CreateOne(const std::string& folder, bool refuseLinks, Report& r) {
 }
 
 // A new empty file with a unique name in folder, open for reading and writing. On failure
-// nothing is left behind and path is empty.
+// nothing is left behind and path is empty. The name is made here and the file created
+// with CREATE_NEW: one call where GetTempFileNameA and a second open take two.
 bool CreateTemporary(const std::string& folder, DWORD attributes, std::string& path, File& file, Report& r) {
-  std::string f = folder.empty() ? ".\\" : folder;
-  char temp[MAX_PATH * 2] = "";
-  if (!Sys().GetTempFileNameA(f.c_str(), "~lh", 0, temp)) {
+  static const char kHex[] = "0123456789ABCDEF";
+  static unsigned counter = GetTickCount() ^ (GetCurrentProcessId() << 8);
+  std::string f = folder.empty() ? ".\\" : WithSeparator(folder);
+  for (unsigned tries = 0; tries < 0x10000; ++tries) {
+    unsigned n = ++counter & 0xFFFF;
+    std::string name = f + "~lh";
+    for (int shift = 12; shift >= 0; shift -= 4) name += kHex[(n >> shift) & 15];
+    name += ".tmp";
+    file = File(Sys().CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes,
+                                  nullptr));
+    if (file.ok()) {
+      path = name;
+      return true;
+    }
     DWORD err = GetLastError();
-    r.Fail(WriteFailureCode(err), CallFailed("GetTempFileNameA", f, err));
-    return false;
+    if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) {
+      r.Fail(WriteFailureCode(err), CallFailed("CreateFileA", name, err));
+      return false;
+    }
   }
-  file = File(Sys().CreateFileA(temp, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr));
-  if (!file.ok()) {
-    DWORD err = GetLastError();
-    r.Fail(WriteFailureCode(err), CallFailed("CreateFileA", temp, err));
-    Sys().DeleteFileA(temp);
-    return false;
-  }
-  path = temp;
-  return true;
+  r.Fail(kCannotWrite, "no free temporary name in " + f);
+  return false;
 }
 
 }  // namespace
@@ -64,6 +71,20 @@ bool IsFolder(const std::string& path) {
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  BY_HANDLE_FILE_INFORMATION info[2];
+  const std::string* names[2] = {&a, &b};
+  for (int i = 0; i < 2; ++i) {
+    // Backup semantics open folders too; no access right is asked for, only the identity.
+    File f(Sys().CreateFileA(names[i]->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!f.ok() || !Sys().GetFileInformationByHandle(f.get(), &info[i])) return false;
+  }
+  return info[0].dwVolumeSerialNumber == info[1].dwVolumeSerialNumber &&
+         info[0].nFileIndexHigh == info[1].nFileIndexHigh && info[0].nFileIndexLow == info[1].nFileIndexLow;
+}
+
 std::string FullPath(const std::string& path) {
   std::vector<char> buf(MAX_PATH * 4);
   DWORD n = Sys().GetFullPathNameA(path.c_str(), static_cast<DWORD>(buf.size()), buf.data(), nullptr);
@@ -71,7 +92,22 @@ std::string FullPath(const std::string& path) {
   return std::string(buf.data(), n);
 }
 
-bool MakeFolders(const std::string& root, const std::string& relative, Report& r, bool refuseLinks) {
+bool KnownFolders::Has(const std::string& folder, bool linksRefused) const {
+  return keys_.count((linksRefused ? "L" : "A") + FoldedName(folder)) != 0;
+}
+
+void KnownFolders::Add(const std::string& folder, bool linksRefused) {
+  keys_.insert((linksRefused ? "L" : "A") + FoldedName(folder));
+}
+
+bool MakeFolders(const std::string& root, const std::string& relative, Report& r, bool refuseLinks,
+                 KnownFolders* known) {
+  auto one = [&](const std::string& folder, bool linksRefused) {
+    if (known && known->Has(folder, linksRefused)) return true;
+    if (!CreateOne(folder, linksRefused, r)) return false;
+    if (known) known->Add(folder, linksRefused);
+    return true;
+  };
   std::string path;
   if (!root.empty()) {
     // The root is the caller's own choice: make it and its parents, links allowed.
@@ -82,21 +118,22 @@ bool MakeFolders(const std::string& root, const std::string& relative, Report& r
     path = unc ? "\\\\" : "";
     for (size_t i = 0; i < parts.size(); ++i) {
       path += parts[i];
-      if (i >= first && !CreateOne(path, false, r)) return false;
+      if (i >= first && !one(path, false)) return false;
       path += "\\";
     }
   }
   for (const std::string& part : SplitPath(relative)) {
     path = WithSeparator(path) + part;
-    if (!CreateOne(path, refuseLinks, r)) return false;
+    if (!one(path, refuseLinks)) return false;
   }
   return true;
 }
 
-bool AtomicFile::Create(const std::string& finalPath, Report& r) {
+bool AtomicFile::Create(const std::string& finalPath, Report& r, DWORD attributes) {
   Discard();
   final_ = finalPath;
-  return CreateTemporary(FolderOf(finalPath), FILE_ATTRIBUTE_NORMAL, temp_, file_, r);
+  attributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+  return CreateTemporary(FolderOf(finalPath), attributes ? attributes : FILE_ATTRIBUTE_NORMAL, temp_, file_, r);
 }
 
 bool AtomicFile::Commit(bool replace, Report& r) {
@@ -112,11 +149,20 @@ bool AtomicFile::Commit(bool replace, Report& r) {
   if (!replace) {
     moved = Sys().MoveFileA(src, dst) != FALSE;
   } else {
-    DWORD a = Attributes(final_);
-    if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY))
-      Sys().SetFileAttributesA(dst, a & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
     moved = Sys().MoveFileExA(src, dst, MOVEFILE_REPLACE_EXISTING) != FALSE;
-    if (!moved && GetLastError() == ERROR_CALL_NOT_IMPLEMENTED) {
+    DWORD err = moved ? 0 : GetLastError();
+    // A read-only file in the way, or Windows 9x: clear the flag, then try again. Looked
+    // at only then: a look at the final name costs as much as the rename itself.
+    DWORD a = moved ? INVALID_FILE_ATTRIBUTES : Attributes(final_);
+    if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY)) {
+      Sys().SetFileAttributesA(dst, a & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+      if (err != ERROR_CALL_NOT_IMPLEMENTED) {
+        moved = Sys().MoveFileExA(src, dst, MOVEFILE_REPLACE_EXISTING) != FALSE;
+        err = moved ? 0 : GetLastError();
+      }
+    }
+    SetLastError(err);
+    if (!moved && err == ERROR_CALL_NOT_IMPLEMENTED) {
       // Windows 9x has no MoveFileEx: move the old file aside, then the new one in.
       std::string aside = temp_ + ".old";
       if (!Exists(final_)) {

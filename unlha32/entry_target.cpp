@@ -55,8 +55,12 @@ bool IsSafeComponent(const std::string& c) {
   bool onlyDotsAndSpaces = true;
   for (size_t i = 0; i < c.size(); ++i) {
     unsigned char b = static_cast<unsigned char>(c[i]);
-    if (IsLeadByte(b) && i + 1 < c.size()) {
-      ++i;  // a trail byte may be '|' or '\\' and means nothing here
+    if (IsLeadByte(b)) {
+      // A trail byte may be '|' or '\\' and means nothing here; a lead byte without one is
+      // no character, and Windows would make some other name of it.
+      unsigned char t = i + 1 < c.size() ? static_cast<unsigned char>(c[i + 1]) : 0;
+      if (t < 0x40 || t == 0x7F || t > 0xFC) return false;
+      ++i;
       onlyDotsAndSpaces = false;
       continue;
     }

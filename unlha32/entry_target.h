@@ -20,8 +20,8 @@ int OriginalTarget(const std::string& entryPath, std::string& root, std::string&
 // False when the path is neither "X:\..." nor "\\server\share\...".
 bool StoredNameOfFullPath(const std::string& full, std::string& stored);
 
-// A name Windows takes at face value: no ':' '*' '?' '"' '<' '>' '|' or control bytes,
-// not made of dots and spaces only, not a device name such as CON or LPT1.
+// A name Windows takes at face value: no ':' '*' '?' '"' '<' '>' '|' or control bytes, no
+// broken double-byte character, not made of dots and spaces only, not a device name such as CON.
 bool IsSafeComponent(const std::string& c);
 
 }  // namespace unlha

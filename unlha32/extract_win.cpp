@@ -1,5 +1,7 @@
 #include "unlha32/extract.h"
 
+#include <map>
+
 #include "unlha32/disk.h"
 #include "unlha32/entry_target.h"
 #include "unlha32/result.h"
@@ -67,7 +69,7 @@ class Extractor {
                                "their stored paths: " + a_.path);
       return r_.code();
     }
-    if (job_.command == 'x' && !job_.destination.empty() && !MakeFolders(job_.destination, "", r_))
+    if (job_.command == 'x' && !job_.destination.empty() && !MakeFolders(job_.destination, "", r_, true, &known_))
       return r_.code();
     FileSource src(a_.file.get(), a_.start);
     lha::Reader reader(src);
@@ -127,23 +129,32 @@ class Extractor {
     std::string target = root + below;
     if (e.isDirectory) {
       if (!job_.switches.keepFolders && !job_.destination.empty()) return SkipData(reader, e);
-      if (MakeFolders(root, below, r_, linksRefused())) ++folders_;
+      if (MakeFolders(root, below, r_, linksRefused(), &known_)) ++folders_;
       return SkipData(reader, e);
     }
-    if (!MakeFolders(root, FolderOf(below), r_, linksRefused())) return SkipData(reader, e);
-    if (Exists(target) && !job_.switches.overwrite) {
+    if (!MakeFolders(root, FolderOf(below), r_, linksRefused(), &known_)) return SkipData(reader, e);
+    // Two entries of one archive may name one file (equal but for case, or folders
+    // dropped): the first one stays, the later one is refused and named, -y1 or not.
+    std::string key = FoldedName(target);
+    auto earlier = written_.find(key);
+    if (earlier != written_.end()) {
+      r_.Fail(kNameTaken, "not written: " + e.path + " would land on " + earlier->second + ", extracted before it");
+      return SkipData(reader, e);
+    }
+    if (!job_.switches.overwrite && Exists(target)) {
       r_.Fail(kFileExists, "exists, not overwritten (-y1 overwrites): " + target);
       return SkipData(reader, e);
     }
+    DWORD attributes = e.attributes & kRestoredAttributes;
     AtomicFile out;
-    if (!out.Create(target, r_)) return SkipData(reader, e);
+    if (!out.Create(target, r_, attributes)) return SkipData(reader, e);
     FileSink sink(out.handle());
     lha::Status st = reader.Extract(sink);
     if (st != lha::Status::Ok) return Checked(st, e, sink.error());
     SetDosTime(out.handle(), e.dosTime);
     if (!out.Commit(true, r_)) return r_.code() != kDiskFull;
-    Sys().SetFileAttributesA(target.c_str(), e.attributes & kRestoredAttributes ? e.attributes & kRestoredAttributes
-                                                                                : FILE_ATTRIBUTE_NORMAL);
+    if (attributes & FILE_ATTRIBUTE_READONLY) Sys().SetFileAttributesA(target.c_str(), attributes);
+    written_.insert({key, target});
     ++files_;
     return true;
   }
@@ -164,6 +175,8 @@ class Extractor {
   const ExtractJob& job_;
   Report& r_;
   int files_ = 0, folders_ = 0;
+  std::map<std::string, std::string> written_;  // folded target -> the target as written
+  KnownFolders known_;
 };
 
 }  // namespace

@@ -89,7 +89,7 @@ int RunMakeSfx(const CommandLine& cl, Report& r) {
     return r.code();
   }
   if (!out.Commit(cl.switches.overwrite, r)) return r.code();
-  r.Line("self-extracting program written: " + target);
+  r.Summary("self-extracting program written: " + target);
   return r.code();
 }
 

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -103,7 +104,14 @@ class Collector {
       if (isFolder) return;
       stored = NameOf(stored);
     }
-    if (!keys_.insert(FoldedName(stored)).second) return;
+    // One file named twice (two patterns, two spellings of a folder) goes in once; files
+    // whose names differ only by case, side by side in a case-sensitive folder, both go in.
+    std::string key = FoldedName(stored);
+    auto same = byKey_.equal_range(key);
+    for (auto i = same.first; i != same.second; ++i)
+      if (SameFile(items_[i->second].source, full)) return;
+    byKey_.insert({key, items_.size()});
+    keys_.insert(key);
     Item it;
     it.source = full;
     it.meta.path = stored;
@@ -121,6 +129,7 @@ class Collector {
   bool fullPathMode_ = false;
   std::vector<Item> items_;
   std::set<std::string> keys_;
+  std::multimap<std::string, size_t> byKey_;  // folded stored name -> index in items_
 };
 
 class Packer {
@@ -255,8 +264,8 @@ int RunPack(const CommandLine& cl, Report& r) {
   bool ok = (!Exists(archivePath) || packer.Carry(archivePath, w, collect.keys())) && packer.AddNew(w, collect.items());
   if (ok) ok = packer.Added(w.Finish(), archivePath);
   if (!ok || !out.Commit(true, r)) return r.code();
-  r.Line(std::to_string(packer.files()) + " file(s) and " + std::to_string(packer.folders()) +
-         " folder(s) packed into " + archivePath);
+  r.Summary(std::to_string(packer.files()) + " file(s) and " + std::to_string(packer.folders()) +
+            " folder(s) packed into " + archivePath);
   return r.code();
 }
 

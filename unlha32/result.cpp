@@ -24,6 +24,7 @@ const char* ResultText(int code) {
     case kFileExists: return "file exists";
     case kSourceUnreadable: return "file cannot be read";
     case kTooLarge: return "file too large";
+    case kNameTaken: return "name taken by an earlier entry";
     default: return "internal error";
   }
 }

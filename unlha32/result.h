@@ -25,6 +25,7 @@ enum Result : int {
   kFileExists = 0x8011,       // not overwritten without -y1
   kSourceUnreadable = 0x8012, // a file to pack could not be opened or read
   kTooLarge = 0x8013,         // 4 GiB or more
+  kNameTaken = 0x8014,        // an earlier entry of the same command was written there (names equal but for case)
   kInternal = 0x80FF,         // out of memory or an unexpected state
 };
 

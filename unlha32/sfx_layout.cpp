@@ -62,4 +62,16 @@ bool LayOutSfx(const uint8_t* stub, size_t n, unsigned long long archiveSize, co
   return true;
 }
 
+long long ArchiveOffsetOfOurSfx(const uint8_t* file, size_t n, const char* tag) {
+  if (n < 0x40 || file[0] != 'M' || file[1] != 'Z') return -1;
+  size_t pe = Get32(file + kPeOffsetField);
+  if (pe > n || n - pe < 4 + kCoffSize || std::memcmp(file + pe, "PE\0\0", 4) != 0) return -1;
+  size_t optional = pe + 4 + kCoffSize;
+  if (n - optional < kSizeOfHeadersField + 4) return -1;
+  size_t headers = Get32(file + optional + kSizeOfHeadersField);
+  size_t tagLen = std::strlen(tag);
+  if (headers > n || n - headers < tagLen || std::memcmp(file + headers, tag, tagLen) != 0) return -1;
+  return static_cast<long long>(headers + tagLen);
+}
+
 }  // namespace unlha

@@ -24,4 +24,8 @@ struct SfxLayout {
 // 32-bit section offsets.
 bool LayOutSfx(const uint8_t* stub, size_t n, unsigned long long archiveSize, const char* tag, SfxLayout& out);
 
+// Where the archive of a program laid out so begins: right after the tag, which sits at the
+// end of the PE headers. -1 when the file is no such program (or its tag is damaged).
+long long ArchiveOffsetOfOurSfx(const uint8_t* file, size_t n, const char* tag);
+
 }  // namespace unlha

@@ -22,8 +22,8 @@ struct Syscalls {
   decltype(&::SetFileTime) SetFileTime = &::SetFileTime;
   decltype(&::FindFirstFileA) FindFirstFileA = &::FindFirstFileA;
   decltype(&::FindNextFileA) FindNextFileA = &::FindNextFileA;
-  decltype(&::GetTempFileNameA) GetTempFileNameA = &::GetTempFileNameA;
   decltype(&::GetFullPathNameA) GetFullPathNameA = &::GetFullPathNameA;
+  decltype(&::GetFileInformationByHandle) GetFileInformationByHandle = &::GetFileInformationByHandle;
 };
 
 // The table in use. Tests swap single entries and restore them afterwards.

@@ -112,6 +112,39 @@ TEST(FindArchiveStart, FindsTheFirstRealHeader) {
   EXPECT_EQ(lha::FindArchiveStart(program.data(), program.size()), static_cast<long long>(stub.size()));
   EXPECT_EQ(lha::FindArchiveStart(stub.data(), stub.size()), -1);
   EXPECT_EQ(lha::FindArchiveStart(program.data(), 10), -1);
+
+  // A damaged first header is still where the archive starts: the reader reports it,
+  // where passing over it would let the second entry stand in for the whole archive.
+  Bytes damaged = program;
+  damaged[stub.size() + 30] ^= 0x01;
+  EXPECT_EQ(lha::FindArchiveStart(damaged.data(), damaged.size()), static_cast<long long>(stub.size()));
+  // A damaged level is no header start, but its method id still shows where one was.
+  damaged[stub.size() + 20] = 9;
+  EXPECT_NE(lha::FindArchiveStart(damaged.data(), damaged.size()), static_cast<long long>(stub.size()));
+  EXPECT_EQ(lha::FindMethodId(damaged.data(), damaged.size()), 500) << "the decoy comes first";
+  EXPECT_EQ(lha::FindMethodId(damaged.data() + 600, damaged.size() - 600), static_cast<long long>(stub.size() - 600));
+}
+
+TEST(ProgramImageEnd, TheProgramsOwnHeadersTell) {
+  // An MS-DOS program: 512-byte pages, the last one used so far (0 for whole).
+  Bytes dos(3000, 0x90);
+  dos[0] = 'M';
+  dos[1] = 'Z';
+  std::fill(dos.begin() + 0x3C, dos.begin() + 0x40, 0);  // no PE header
+  const struct {
+    unsigned lastPage, pages;
+    long long end;
+  } cases[] = {{100, 4, 1636}, {0, 2, 1024}, {511, 2, 1023}, {0, 0, -1}, {512, 2, -1}};
+  for (const auto& c : cases) {
+    dos[2] = static_cast<uint8_t>(c.lastPage);
+    dos[3] = static_cast<uint8_t>(c.lastPage >> 8);
+    dos[4] = static_cast<uint8_t>(c.pages);
+    dos[5] = 0;
+    EXPECT_EQ(lha::ProgramImageEnd(dos.data(), dos.size()), c.end) << c.lastPage << " " << c.pages;
+  }
+  Bytes text = ToBytes(std::string(100, 'x'));
+  EXPECT_FALSE(lha::IsProgram(text.data(), text.size()));
+  EXPECT_EQ(lha::ProgramImageEnd(text.data(), text.size()), -1);
 }
 
 TEST(SafePath, CleansOrRefuses) {

@@ -2,78 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "tests/codec/archive_util.h"
+#include "tests/codec/hand_built.h"
 
 namespace codec_test {
 namespace {
-
-void Put16(Bytes& b, uint32_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(Bytes& b, uint32_t v) {
-  Put16(b, v);
-  Put16(b, v >> 16);
-}
-uint16_t CrcOf(const Bytes& b) { return lha::Crc16(b.data(), b.size()); }
-void SetChecksum(Bytes& h) {
-  unsigned sum = 0;
-  for (size_t i = 2; i < h.size(); ++i) sum += h[i];
-  h[1] = static_cast<uint8_t>(sum);
-}
-
-// A level-0 entry, stored: [size][sum][method][packed][size][time][attr][0][N][name][crc][ext].
-Bytes Level0(const std::string& name, const Bytes& data, uint8_t attr, const Bytes& ext = {}) {
-  Bytes h = {0, 0};
-  for (char c : std::string("-lh0-")) h.push_back(static_cast<uint8_t>(c));
-  Put32(h, static_cast<uint32_t>(data.size()));
-  Put32(h, static_cast<uint32_t>(data.size()));
-  Put32(h, kSomeDosTime);
-  h.push_back(attr);
-  h.push_back(0);
-  h.push_back(static_cast<uint8_t>(name.size()));
-  h.insert(h.end(), name.begin(), name.end());
-  Put16(h, CrcOf(data));
-  h.insert(h.end(), ext.begin(), ext.end());
-  h[0] = static_cast<uint8_t>(h.size() - 2);
-  SetChecksum(h);
-  h.insert(h.end(), data.begin(), data.end());
-  return h;
-}
-
-// A level-1 entry, stored, with extended headers given as (type, payload).
-Bytes Level1(const std::string& method, const std::string& name, const Bytes& data,
-             const std::vector<std::pair<uint8_t, Bytes>>& exts) {
-  Bytes extBytes;
-  for (size_t i = 0; i < exts.size(); ++i) {
-    extBytes.push_back(exts[i].first);
-    extBytes.insert(extBytes.end(), exts[i].second.begin(), exts[i].second.end());
-    Put16(extBytes, i + 1 < exts.size() ? static_cast<uint32_t>(exts[i + 1].second.size() + 3) : 0);
-  }
-  Bytes h = {0, 0};
-  for (char c : method) h.push_back(static_cast<uint8_t>(c));
-  Put32(h, static_cast<uint32_t>(extBytes.size() + data.size()));
-  Put32(h, static_cast<uint32_t>(data.size()));
-  Put32(h, kSomeDosTime);
-  h.push_back(0x20);
-  h.push_back(1);
-  h.push_back(static_cast<uint8_t>(name.size()));
-  h.insert(h.end(), name.begin(), name.end());
-  Put16(h, CrcOf(data));
-  h.push_back('M');
-  Put16(h, exts.empty() ? 0 : static_cast<uint32_t>(exts[0].second.size() + 3));
-  h[0] = static_cast<uint8_t>(h.size() - 2);
-  SetChecksum(h);
-  h.insert(h.end(), extBytes.begin(), extBytes.end());
-  h.insert(h.end(), data.begin(), data.end());
-  return h;
-}
-
-Bytes Archive(std::initializer_list<Bytes> entries, bool endMarker = true) {
-  Bytes a;
-  for (const Bytes& e : entries) a.insert(a.end(), e.begin(), e.end());
-  if (endMarker) a.push_back(0);
-  return a;
-}
 
 TEST(ReaderHeaders, Level0And1NamesAttributesAndData) {
   const Bytes hello = ToBytes("hello, world");
@@ -107,6 +39,19 @@ TEST(ReaderHeaders, Level0And1NamesAttributesAndData) {
     EXPECT_EQ(entries[i].status, lha::Status::Ok);
     EXPECT_TRUE(entries[i].data == (want[i].folder ? Bytes() : hello));
   }
+}
+
+TEST(ReaderHeaders, ALevel2SizeWithALowByteOfZeroIsNoEndMarker) {
+  // Our writer pads such a header by a byte; other writers may not.
+  const Bytes data = ToBytes("behind a header of 512 bytes");
+  Bytes archive = Archive({Level2("a.txt", data, 512), Level0("b.txt", data, 0x20), Level2("c.txt", data, 256)});
+  ASSERT_EQ(archive[0], 0);
+  lha::Status end;
+  auto entries = ReadArchive(archive, end);
+  EXPECT_EQ(end, lha::Status::End);
+  ASSERT_EQ(entries.size(), 3u);
+  for (const auto& e : entries) EXPECT_TRUE(e.data == data) << e.entry.path;
+  EXPECT_EQ(entries[2].entry.path, "c.txt");
 }
 
 TEST(ReaderHeaders, SymlinksAreReportedAndYieldNoData) {
@@ -175,6 +120,11 @@ const Damage kDamages[] = {
     {"UnknownLevel", [](Bytes& a, size_t) { a[20] = 7; }, lha::Status::BadHeader, lha::Status::BadHeader,
      lha::Status::BadHeader},
     {"NoEndMarker", [](Bytes& a, size_t) { a.pop_back(); }, lha::Status::Ok, lha::Status::Ok, lha::Status::Ok},
+    // A zero where the size goes is no end marker when a header follows it.
+    {"SizeZeroed", [](Bytes& a, size_t) { a[0] = a[1] = 0; }, lha::Status::BadHeader, lha::Status::BadHeader,
+     lha::Status::BadHeader},
+    {"SecondSizeZeroed", [](Bytes& a, size_t second) { a[second] = a[second + 1] = 0; }, lha::Status::Ok,
+     lha::Status::Ok, lha::Status::BadHeader},
 };
 
 void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }

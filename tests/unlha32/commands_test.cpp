@@ -153,6 +153,34 @@ TEST_F(Commands, AddingToAnExistingArchiveKeepsItsOtherEntries) {
   EXPECT_EQ(ReadText(out + "one.txt"), "1 again");
 }
 
+TEST_F(Commands, AttributesComeBackAndReadOnlyFilesAreReplacedWithY1) {
+  std::string src = dir.path("s\\");
+  MakeFolders(src);
+  const struct {
+    const char* name;
+    DWORD attributes;
+  } files[] = {{"plain.txt", FILE_ATTRIBUTE_ARCHIVE},
+               {"locked.ini", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE},
+               {"hidden.dat", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE}};
+  for (const auto& f : files) {
+    WriteText(src + f.name, f.name);
+    ASSERT_TRUE(SetFileAttributesA((src + f.name).c_str(), f.attributes));
+  }
+  std::string archive = dir.path("attr.lzh");
+  ASSERT_EQ(Archiver("a " + archive + " \"" + src + "\" *.*").code, 0);
+  std::string out = dir.path("o\\");
+  for (const char* how : {"x ", "x -y1 "}) {  // the second time over the read-only copies
+    CallResult x = Archiver(how + archive + " \"" + out + "\"");
+    ASSERT_EQ(x.code, 0) << how << x.report;
+    for (const auto& f : files) {
+      const DWORD kept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
+      EXPECT_EQ(GetFileAttributesA((out + f.name).c_str()) & kept, f.attributes) << how << f.name;
+      EXPECT_EQ(ReadText(out + f.name), f.name);
+    }
+    EXPECT_EQ(ListTree(out).size(), 3u) << "no temporary file left";
+  }
+}
+
 TEST_F(Commands, ListingAndPatternsSelectEntries) {
   std::string temp = dir.path("temp\\");
   MakeStaging(temp);

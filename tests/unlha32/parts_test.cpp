@@ -120,6 +120,8 @@ TEST(Targets, RelativeToADestination) {
       {"lpt1", kUnsafePath, ""},
       {"com10", kOk, "com10"},
       {"tab\there", kUnsafePath, ""},
+      {"csi\x9B" "2J.txt", kUnsafePath, ""},  // a lead byte without its trail byte
+      {"cut\x95", kUnsafePath, ""},
       {"\\", kUnsafePath, ""},
       {"C:", kUnsafePath, ""},
   };
@@ -165,6 +167,55 @@ TEST(ReportBuffer, CutsAtCharacterBoundariesAndNeverPassesTheSize) {
   r.CopyTo(nullptr, 10);  // no buffer: nothing to do, no crash
 }
 
+TEST(ReportText, ControlBytesAndBrokenCharactersAreShownEscaped) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"plain\\name.txt", "plain\\name.txt"},
+      {"\x1B[2Jclear", "<1B>[2Jclear"},
+      {"bell\x07", "bell<07>"},
+      {"csi\x9B" "2J", "csi<9B>2J"},              // a lead byte with no trail byte behind it
+      {"\x95\x5C\x83\x5C", "\x95\x5C\x83\x5C"},  // 表ソ: trail bytes 0x5C stay
+      {"\xB1\xB2", "\xB1\xB2"},                  // half-width katakana
+      {"a<1B>b", "a<3C>1B>b"},                     // the escape form itself cannot be faked
+      {"end\x95", "end<95>"},
+      {"del\x7F\xFF", "del<7F><FF>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Printable(c.in), c.out) << c.in;
+  Report r;
+  r.Line("entry\x1B]0;title\x07");
+  r.Summary("sum\x1B");
+  EXPECT_EQ(r.text(), "entry<1B>]0;title<07>\r\nsum<1B>\r\n");
+}
+
+TEST(ReportBuffer, ALongReportKeepsItsSummaryAndCountsWhatItLeftOut) {
+  Report r;
+  for (int i = 0; i < 300; ++i) r.Fail(kSourceUnreadable, "cannot read file number " + std::to_string(i));
+  r.Summary("0 file(s) packed");
+  char buf[2048];
+  r.CopyTo(buf, sizeof buf);
+  std::string shown = buf;
+  EXPECT_LE(shown.size(), sizeof buf - 1);
+  EXPECT_GT(shown.size(), sizeof buf - 100) << "the room is used";
+  const std::string tail = " more line(s) left out\r\n0 file(s) packed\r\n";
+  ASSERT_GE(shown.size(), tail.size());
+  ASSERT_EQ(shown.substr(shown.size() - tail.size()), tail) << shown;
+  size_t kept = 0;
+  for (size_t at = 0; (at = shown.find("cannot read file number ", at)) != std::string::npos; ++at) ++kept;
+  size_t count = shown.rfind("... ");
+  ASSERT_NE(count, std::string::npos);
+  EXPECT_EQ(kept + std::stoul(shown.substr(count + 4)), 300u) << "every line is shown or counted";
+  EXPECT_NE(shown.find("number " + std::to_string(kept - 1) + "\r\n... "), std::string::npos)
+      << "the first lines are kept whole, in order";
+  // Everything fits: nothing is said about left-out lines.
+  Report small;
+  small.Fail(kSourceUnreadable, "one");
+  small.Summary("done");
+  small.CopyTo(buf, sizeof buf);
+  EXPECT_STREQ(buf, "one\r\ndone\r\n");
+}
+
 TEST(SfxLayout, ArchiveSitsEarlyAndSectionsMovePastIt) {
   SfxLayout layout;
   ASSERT_TRUE(LayOutSfx(kSfxStub, kSfxStubSize, 12345, kSfxTag, layout));
@@ -186,6 +237,14 @@ TEST(SfxLayout, ArchiveSitsEarlyAndSectionsMovePastIt) {
     EXPECT_EQ(raw % 512, 0u);
     EXPECT_LE(raw - end + size, layout.tail.size());
   }
+  // The archive is found right behind the tag, and only there.
+  std::vector<uint8_t> program = layout.head;
+  program.insert(program.end(), 12345, 0x41);
+  program.insert(program.end(), layout.tail.begin(), layout.tail.end());
+  EXPECT_EQ(ArchiveOffsetOfOurSfx(program.data(), program.size(), kSfxTag), static_cast<long long>(archiveAt));
+  program[archiveAt - 1] ^= 0x01;
+  EXPECT_EQ(ArchiveOffsetOfOurSfx(program.data(), program.size(), kSfxTag), -1) << "a damaged tag";
+  EXPECT_EQ(ArchiveOffsetOfOurSfx(kSfxStub, kSfxStubSize, kSfxTag), -1) << "the bare stub";
   EXPECT_FALSE(LayOutSfx(kSfxStub, 100, 10, kSfxTag, layout)) << "a cut stub is refused";
   EXPECT_FALSE(LayOutSfx(kSfxStub, kSfxStubSize, 0x100000000ull, kSfxTag, layout)) << "4 GiB does not fit";
 }

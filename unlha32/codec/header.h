@@ -14,6 +14,9 @@ constexpr unsigned kLevel2BaseSize = 26;   // bytes up to the first extended hea
 constexpr unsigned kLevelOffset = 20;      // the level byte, the same at every level
 constexpr unsigned kPrefixSize = kLevelOffset + 1;
 
+// True when the kPrefixSize bytes at p are where a header begins (method id, level 0-2).
+bool StartsHeader(const uint8_t* p);
+
 // Reads the next header; End at the end marker (or the end of the source).
 Status ReadHeader(ByteInput& in, Entry& e);
 

@@ -143,7 +143,9 @@ Status ReadHeader(ByteInput& in, Entry& e) {
   uint8_t prefix[kPrefixSize];
   size_t got = in.Read(prefix, kPrefixSize);
   if (got == 0 && !in.Failed()) return Status::End;  // no end marker: tolerated
-  if (got >= 1 && prefix[0] == 0) return Status::End;
+  // A zero is the end marker, unless a header goes on behind it: then it is a level 0 or 1
+  // size of zero (damaged), or the low byte of a level-2 size that some writers let be 0.
+  if (got >= 1 && prefix[0] == 0 && !(got == kPrefixSize && StartsHeader(prefix))) return Status::End;
   if (got < kPrefixSize) return Shortfall(in);
   Status s;
   switch (prefix[kLevelOffset]) {

@@ -87,8 +87,19 @@ class Writer {
   std::unique_ptr<State> s_;
 };
 
-// Offset of the first archive header inside a self-extracting program (or 0 for a plain archive); -1 when none.
+// Self-extracting programs. A file that is no program holds its archive from byte 0, so
+// that a damaged first header is reported there like any later one.
+bool IsProgram(const uint8_t* buf, size_t n);  // "MZ" (or "ZM"): an MS-DOS or Windows program
+// Where the program's own bytes end (its MS-DOS size, or the end of its PE sections), which
+// is where self-extractors append their archive; -1 when the headers do not tell.
+long long ProgramImageEnd(const uint8_t* buf, size_t n);
+// The first offset where a header begins: a method id at +2 and a level of 0 to 2. Nothing
+// more is checked, so a damaged header is found (and reported by the Reader) instead of
+// being passed over for a later or a nested one. -1 when none.
 long long FindArchiveStart(const uint8_t* buf, size_t n);
+// The first offset with a method id at +2, whatever follows: where a header with a damaged
+// level could begin. -1 when none.
+long long FindMethodId(const uint8_t* buf, size_t n);
 uint16_t Crc16(const uint8_t* p, size_t n, uint16_t crc = 0);
 
 // An entry path made fit to join under a destination folder: '/' read as '\' (never a

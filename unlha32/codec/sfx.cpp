@@ -7,55 +7,63 @@
 namespace lha {
 namespace {
 
-// "-lh?-", "-lz?-" or "-pm?-" at offset 2: how every header level starts.
+constexpr size_t kDosPageSize = 512;
+constexpr size_t kPeOffsetField = 0x3C;
+constexpr size_t kCoffSize = 20;
+constexpr size_t kSectionSize = 40;
+
+// "-lh?-", "-lz?-" or "-pm?-": how every header level starts, at offset 2.
 bool MethodAt(const uint8_t* p) {
-  return p[0] == '-' && p[4] == '-' && ((p[1] == 'l' && (p[2] == 'h' || p[2] == 'z')) || (p[1] == 'p' && p[2] == 'm'));
+  if (p[0] != '-' || p[4] != '-') return false;
+  if (p[1] == 'l') return p[2] == 'h' || p[2] == 'z';
+  // PMarc's own programs carry "-pms-", which is no method.
+  return p[1] == 'p' && p[2] == 'm' && p[3] != 's';
 }
 
-// A header candidate at p with `left` bytes available; checked as far as they reach,
-// so that a method-like string inside the program itself is passed over.
-bool PlausibleHeader(const uint8_t* p, size_t left) {
-  if (left < kPrefixSize || !MethodAt(p + 2)) return false;
-  const uint8_t level = p[kLevelOffset];
-  if (level == 0 || level == 1) {
-    size_t total = p[0] + 2u;
-    if (total < kLevel01BaseSize + 2) return false;
-    if (total > left) return true;
-    unsigned sum = 0;
-    for (size_t i = 2; i < total; ++i) sum += p[i];
-    return static_cast<uint8_t>(sum) == p[1];
+// The end of the program's own bytes as a PE file's section table gives them.
+long long PeImageEnd(const uint8_t* buf, size_t n, size_t pe) {
+  size_t coff = pe + 4;
+  if (n < coff + kCoffSize) return -1;
+  size_t sections = Get16(buf + coff + 2);
+  size_t table = coff + kCoffSize + Get16(buf + coff + 16);
+  if (table > n || (n - table) / kSectionSize < sections) return -1;
+  unsigned long long end = 0;
+  for (size_t i = 0; i < sections; ++i) {
+    const uint8_t* s = buf + table + i * kSectionSize;
+    uint32_t size = Get32(s + 16), raw = Get32(s + 20);
+    if (size != 0 && static_cast<unsigned long long>(raw) + size > end) end = static_cast<unsigned long long>(raw) + size;
   }
-  if (level == 2) {
-    size_t total = Get16(p);
-    if (total < kLevel2BaseSize) return false;
-    if (total > left) return true;
-    // Walk the extended headers; a header CRC, when there is one, must agree.
-    size_t at = 24;
-    unsigned size = Get16(p + at);
-    at += 2;
-    long crcAt = -1;
-    while (size != 0) {
-      if (size < 3 || at + size > total) return false;
-      if (p[at] == 0x00 && size >= 5) crcAt = static_cast<long>(at + 1);
-      at += size;
-      size = Get16(p + at - 2);
-    }
-    if (crcAt < 0) return true;
-    uint16_t stored = Get16(p + crcAt);
-    const uint8_t zero[2] = {0, 0};
-    uint16_t crc = Crc16(p, static_cast<size_t>(crcAt));
-    crc = Crc16(zero, 2, crc);
-    crc = Crc16(p + crcAt + 2, total - static_cast<size_t>(crcAt) - 2, crc);
-    return crc == stored;
-  }
-  return false;
+  return end == 0 ? -1 : static_cast<long long>(end);
 }
 
 }  // namespace
 
+bool StartsHeader(const uint8_t* p) { return MethodAt(p + 2) && p[kLevelOffset] <= 2; }
+
+bool IsProgram(const uint8_t* buf, size_t n) {
+  return n >= 2 && ((buf[0] == 'M' && buf[1] == 'Z') || (buf[0] == 'Z' && buf[1] == 'M'));
+}
+
+long long ProgramImageEnd(const uint8_t* buf, size_t n) {
+  if (!IsProgram(buf, n) || n < kPeOffsetField + 4) return -1;
+  size_t pe = Get32(buf + kPeOffsetField);
+  if (pe >= kPeOffsetField + 4 && pe <= n - 4 && std::memcmp(buf + pe, "PE\0\0", 4) == 0)
+    return PeImageEnd(buf, n, pe);
+  // An MS-DOS program: pages of 512 bytes, the last one filled only so far.
+  unsigned lastPage = Get16(buf + 2), pages = Get16(buf + 4);
+  if (pages == 0 || lastPage >= kDosPageSize) return -1;
+  return static_cast<long long>((pages - 1) * kDosPageSize + (lastPage == 0 ? kDosPageSize : lastPage));
+}
+
 long long FindArchiveStart(const uint8_t* buf, size_t n) {
   for (size_t i = 0; i + kPrefixSize <= n; ++i)
-    if (PlausibleHeader(buf + i, n - i)) return static_cast<long long>(i);
+    if (StartsHeader(buf + i)) return static_cast<long long>(i);
+  return -1;
+}
+
+long long FindMethodId(const uint8_t* buf, size_t n) {
+  for (size_t i = 0; i + 7 <= n; ++i)
+    if (MethodAt(buf + i + 2)) return static_cast<long long>(i);
   return -1;
 }
 

@@ -1,0 +1,119 @@
+// Archives built by hand, one header field at a time, as other tools write them: levels 0,
+// 1 and 2, stored data. For readers' tests, and for damaging one field on purpose.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/codec/archive_util.h"
+
+namespace codec_test {
+
+inline void Put16(Bytes& b, uint32_t v) {
+  b.push_back(static_cast<uint8_t>(v));
+  b.push_back(static_cast<uint8_t>(v >> 8));
+}
+inline void Put32(Bytes& b, uint32_t v) {
+  Put16(b, v);
+  Put16(b, v >> 16);
+}
+inline uint16_t CrcOf(const Bytes& b) { return lha::Crc16(b.data(), b.size()); }
+inline void SetChecksum(Bytes& h) {
+  unsigned sum = 0;
+  for (size_t i = 2; i < h.size(); ++i) sum += h[i];
+  h[1] = static_cast<uint8_t>(sum);
+}
+
+// A level-0 entry, stored: [size][sum][method][packed][size][time][attr][0][N][name][crc][ext].
+inline Bytes Level0(const std::string& name, const Bytes& data, uint8_t attr, const Bytes& ext = {}) {
+  Bytes h = {0, 0};
+  for (char c : std::string("-lh0-")) h.push_back(static_cast<uint8_t>(c));
+  Put32(h, static_cast<uint32_t>(data.size()));
+  Put32(h, static_cast<uint32_t>(data.size()));
+  Put32(h, kSomeDosTime);
+  h.push_back(attr);
+  h.push_back(0);
+  h.push_back(static_cast<uint8_t>(name.size()));
+  h.insert(h.end(), name.begin(), name.end());
+  Put16(h, CrcOf(data));
+  h.insert(h.end(), ext.begin(), ext.end());
+  h[0] = static_cast<uint8_t>(h.size() - 2);
+  SetChecksum(h);
+  h.insert(h.end(), data.begin(), data.end());
+  return h;
+}
+
+// A level-1 entry, stored, with extended headers given as (type, payload).
+inline Bytes Level1(const std::string& method, const std::string& name, const Bytes& data,
+                    const std::vector<std::pair<uint8_t, Bytes>>& exts) {
+  Bytes extBytes;
+  for (size_t i = 0; i < exts.size(); ++i) {
+    extBytes.push_back(exts[i].first);
+    extBytes.insert(extBytes.end(), exts[i].second.begin(), exts[i].second.end());
+    Put16(extBytes, i + 1 < exts.size() ? static_cast<uint32_t>(exts[i + 1].second.size() + 3) : 0);
+  }
+  Bytes h = {0, 0};
+  for (char c : method) h.push_back(static_cast<uint8_t>(c));
+  Put32(h, static_cast<uint32_t>(extBytes.size() + data.size()));
+  Put32(h, static_cast<uint32_t>(data.size()));
+  Put32(h, kSomeDosTime);
+  h.push_back(0x20);
+  h.push_back(1);
+  h.push_back(static_cast<uint8_t>(name.size()));
+  h.insert(h.end(), name.begin(), name.end());
+  Put16(h, CrcOf(data));
+  h.push_back('M');
+  Put16(h, exts.empty() ? 0 : static_cast<uint32_t>(exts[0].second.size() + 3));
+  h[0] = static_cast<uint8_t>(h.size() - 2);
+  SetChecksum(h);
+  h.insert(h.end(), extBytes.begin(), extBytes.end());
+  h.insert(h.end(), data.begin(), data.end());
+  return h;
+}
+
+// A level-2 entry, stored: [size 2][method][packed][size][Unix time][0x20][2][crc][os]
+// then extended headers: the header CRC (0x00) first, the name (0x01), padding bytes
+// that give the header the total size asked for (none when 0), and the end.
+inline Bytes Level2(const std::string& name, const Bytes& data, size_t totalSize = 0) {
+  Bytes h = {0, 0};
+  for (char c : std::string("-lh0-")) h.push_back(static_cast<uint8_t>(c));
+  Put32(h, static_cast<uint32_t>(data.size()));
+  Put32(h, static_cast<uint32_t>(data.size()));
+  Put32(h, 1683376440u);  // 2023-05-06
+  h.push_back(0x20);
+  h.push_back(2);
+  Put16(h, CrcOf(data));
+  h.push_back('M');
+  Put16(h, 5);
+  h.push_back(0x00);
+  Put16(h, 0);  // the header CRC, filled in last
+  Put16(h, static_cast<uint32_t>(name.size() + 3));
+  h.push_back(0x01);
+  h.insert(h.end(), name.begin(), name.end());
+  size_t used = h.size() + 2;  // with the final zero size
+  if (totalSize > used + 3) {
+    size_t pad = totalSize - used - 3;  // a comment extension (0x3F) of pad bytes
+    Put16(h, static_cast<uint32_t>(pad + 3));
+    h.push_back(0x3F);
+    h.insert(h.end(), pad, ' ');
+  }
+  Put16(h, 0);
+  h[0] = static_cast<uint8_t>(h.size());
+  h[1] = static_cast<uint8_t>(h.size() >> 8);
+  uint16_t crc = CrcOf(h);
+  h[27] = static_cast<uint8_t>(crc);
+  h[28] = static_cast<uint8_t>(crc >> 8);
+  h.insert(h.end(), data.begin(), data.end());
+  return h;
+}
+constexpr size_t kLevel2CrcAt = 27;  // where Level2 puts the header CRC
+
+inline Bytes Archive(std::initializer_list<Bytes> entries, bool endMarker = true) {
+  Bytes a;
+  for (const Bytes& e : entries) a.insert(a.end(), e.begin(), e.end());
+  if (endMarker) a.push_back(0);
+  return a;
+}
+
+}  // namespace codec_test

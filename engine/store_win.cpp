@@ -55,7 +55,8 @@ bool ListEntryPaths(const Text& archivePath, std::vector<Text>& paths) {
     int32_t result = ArchiverCommand(nullptr, "l \"" + archivePath + "\"", report.data(), size);
     if (result != 0) return false;
     Text text(report.data());
-    if (text.size() + 1 >= size) continue;
+    // A report that did not fit says how many lines it left out.
+    if (text.size() + 1 >= size || Contains(text, " left out")) continue;
     paths.clear();
     // size, packed size, method, CRC, date, time, path
     size_t start = 0;

@@ -28,6 +28,10 @@ constexpr int kButton2 = 1019;
 constexpr int kMenuExit1 = 101;
 constexpr int kMenuN3 = 102;
 constexpr int kMenuN4 = 103;
+constexpr int kMenuPreview = 104;
+
+// Preview dialog
+constexpr int kPreviewList = 3001;
 
 // Options dialog
 constexpr int kOptDriveComboBox1 = 2001;

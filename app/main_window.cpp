@@ -7,11 +7,13 @@
 #include "core/log.h"
 #include "core/os_kind.h"
 #include "app/options_dialog.h"
+#include "app/preview_dialog.h"
 #include "core/settings.h"
 #include "archiver/archiver.h"
 #include "definitions/bak_list.h"
 #include "definitions/loader.h"
 #include "engine/backup.h"
+#include "engine/preview.h"
 #include "engine/restore.h"
 #include "engine/staging.h"
 #include "engine/store.h"
@@ -36,7 +38,12 @@ void TForm1::Create() {
               /*centred=*/false},
              menu);
   SetMainForm(true);
+  AddMenuItem(file, ids::kMenuPreview, "プレビュー", [this] { PreviewClick(); });
   AddMenuItem(file, ids::kMenuExit1, "終了", [this] { Exit1Click(); });
+  // Enter on a definition of the backup list previews it.
+  SetCommandHandler(IDOK, [this] {
+    if (GetFocus() == ListBox1.Handle()) PreviewClick();
+  });
   AddMenuItem(settings, ids::kMenuN3, "環境設定", [this] { N3Click(); });
   AddMenuItem(about, ids::kMenuN4, "バージョン", [this] { N4Click(); });
   SetFont(kFontFace, 12, SHIFTJIS_CHARSET);
@@ -172,6 +179,14 @@ void TForm1::ListBox1Click() {
 }
 
 void TForm1::Button1Click() { RunBackup(ListBox1.ItemIndex()); }
+
+void TForm1::PreviewClick() {
+  int row = ListBox1.ItemIndex();
+  if (row < 0 || row >= ListBox1.Count() || row >= kCatalogueSlots || rowMap[row] < 0) return;
+  const int32_t index = rowMap[row];
+  PreviewDialog dialog;
+  dialog.Run(Handle(), DefinitionCatalogue[index].title, PreviewDefinition(index, BackupDrive()));
+}
 
 // The definition a row of the restore page's left list stands for, or -1.
 static int32_t SelectedRestoreDefinition(const ui::ListBox& list) {

@@ -44,6 +44,7 @@ class TForm1 : public ui::Form {
   void ListBox2Click();
   void RunRestore();
   void DeleteBackup();
+  void PreviewClick();
 };
 
 extern TForm1* Form1;

@@ -31,6 +31,8 @@ class Form : public Window {
 
   // Menu items by their command id.
   void AddMenuItem(HMENU popup, int id, const std::string& caption, Handler handler);
+  // A command without a menu item (IDOK: the Enter key where no button takes it).
+  void SetCommandHandler(int id, Handler handler) { menuHandlers_[id] = std::move(handler); }
 
   void Show();
   // Shows the form modally; returns its modal result.

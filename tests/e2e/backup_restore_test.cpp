@@ -157,3 +157,88 @@ TEST_F(BackupRestoreTest, BackUpListRestoreAndDeleteThroughTheWindow) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// The preview tells what a backup would take here, and asks nothing.
+TEST_F(BackupRestoreTest, PreviewShowsWhatABackupWouldTakeHere) {
+  Install("Quillet.exe", true);
+  quillet::TestRegistryKey key;
+  const std::string game = dir_ + "\\Games\\ソフト";
+  key.SetString("Game", "ExePath", game + "\\game.exe");
+  CreateDirectoryA((dir_ + "\\Games").c_str(), nullptr);
+  CreateDirectoryA(game.c_str(), nullptr);
+  CreateDirectoryA((game + "\\save").c_str(), nullptr);
+  WriteFile(game + "\\save\\slot1.sav", std::string(1000, 'a'));
+  WriteFile(game + "\\save\\slot2.sav", std::string(234, 'b'));
+  WriteFile(dir_ + "\\app.ini", "[Paths]\r\nData=" + game + "\r\n");
+  AddDefinitionFile("GAME.TGF",
+                    "[title]\nインストール済み\n[rfreg]\n" + key.path() + "\\Game\nExePath\n"
+                    "[file]\n%RG0%%-1%\\save\\*.*\n[svdir]\n" + save_ + "\n[switch]\n00a -r -x1\n[end]\n"
+                    "[title]\n未インストール\n[rfreg]\n" + key.path() + "\\Missing\nExePath\n"
+                    "[file]\n%RG0%%-1%\\save\\*.*\n[svdir]\n" + save_ + "\n[switch]\n00a -r -x1\n[end]\n"
+                    "[title]\nINI から\n[inifnm]\n" + dir_ + "\\app.ini\nPaths\nData\n-1\n"
+                    "[file]\n%IN0%\\save\\*.sav\n[svdir]\n" + save_ + "\n[switch]\n00a -r -x1\n[end]\n");
+  Start();
+  AnswerBoxesUntilMainWindowOrExit(30000);
+  ASSERT_NE(main_, nullptr);
+
+  auto preview = [&](int row, bool byEnter) {
+    SelectRow(Control(quillet::ids::kListBox1), row);
+    if (byEnter) {
+      HWND list = Control(quillet::ids::kListBox1);
+      PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5 + row * 14));
+      PostMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(5, 5 + row * 14));
+      PostMessageW(list, WM_KEYDOWN, VK_RETURN, 0);
+    } else {
+      PostMessageW(main_, WM_COMMAND, MAKEWPARAM(quillet::ids::kMenuPreview, 0), 0);
+    }
+    HWND dialog = nullptr;
+    for (int i = 0; i < 200 && !dialog; ++i) {
+      EXPECT_EQ(WaitForMessageBox(process_.pi.dwProcessId, 0), nullptr) << "a preview shows no box";
+      HWND found = GetForegroundWindow();
+      DWORD pid = 0;
+      if (found) GetWindowThreadProcessId(found, &pid);
+      if (found && pid == process_.pi.dwProcessId && found != main_) dialog = found;
+      else Sleep(50);
+    }
+    std::vector<std::wstring> lines;
+    if (!dialog) return lines;
+    lines = ListTexts(ChildById(dialog, quillet::ids::kPreviewList));
+    lines.insert(lines.begin(), WindowText(dialog));
+    PostMessageW(dialog, WM_CLOSE, 0, 0);
+    for (int i = 0; i < 100 && IsWindowVisible(dialog); ++i) Sleep(50);
+    return lines;
+  };
+  auto holds = [](const std::vector<std::wstring>& lines, const std::string& text) {
+    for (const std::wstring& l : lines)
+      if (l.find(FromSjis(text)) != std::wstring::npos) return true;
+    return false;
+  };
+
+  std::vector<std::wstring> lines = preview(0, true);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], FromSjis("プレビュー - インストール済み"));
+  EXPECT_TRUE(holds(lines, "[%RG0%%-1%\\save\\*.*]"));
+  EXPECT_TRUE(holds(lines, "→ " + game + "\\\\save\\*.*"));
+  EXPECT_TRUE(holds(lines, "あり　2 ファイル、1,234 バイト"));
+  EXPECT_TRUE(holds(lines, "保存先: c:\\ZEWOSTOR\\" + save_));
+  EXPECT_TRUE(holds(lines, "次のアーカイブ: "));
+  EXPECT_TRUE(holds(lines, "空き容量: "));
+  EXPECT_FALSE(holds(lines, "何も保存しません"));
+
+  lines = preview(1, false);
+  EXPECT_TRUE(holds(lines, "この定義は、この PC では何も保存しません。"));
+  EXPECT_TRUE(holds(lines, "インストールされていません"));
+
+  lines = preview(2, false);
+  EXPECT_TRUE(holds(lines, "→ " + game + "\\save\\*.sav"));
+  EXPECT_TRUE(holds(lines, "2 ファイル、1,234 バイト"));
+
+  // Nothing was staged or packed.
+  EXPECT_FALSE(FileExists(store_));
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,33 @@
+// What a backup of a definition would take on this machine, found without copying,
+// packing or asking anything.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/text.h"
+
+namespace quillet {
+
+struct PreviewItem {
+  Text written;   // the item as the definition writes it
+  Text expanded;  // the path it resolves to here
+  Text problem;   // why a lookup failed ("インストールされていません", …); empty when none did
+  bool exists = false;  // its folder exists here
+  int64_t files = 0;    // what a backup would take
+  uint64_t bytes = 0;
+};
+
+struct Preview {
+  std::vector<PreviewItem> items;
+  Text stoppedBy;  // a lookup that would stop the backup ("-1"), or empty
+  int64_t files = 0;
+  uint64_t bytes = 0;
+  Text archiveFolder;
+  Text nextArchive;  // the name the next archive would get
+  bool freeKnown = false;
+  uint64_t freeBytes = 0;  // on the destination drive
+};
+
+Preview PreviewDefinition(int32_t definitionIndex, char drive);
+
+}  // namespace quillet

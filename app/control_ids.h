@@ -33,6 +33,11 @@ constexpr int kMenuPreview = 104;
 // Preview dialog
 constexpr int kPreviewList = 3001;
 
+// Progress window
+constexpr int kProgressStep = 3101;
+constexpr int kProgressFile = 3102;
+constexpr int kProgressBar = 3103;
+
 // Options dialog
 constexpr int kOptDriveComboBox1 = 2001;
 constexpr int kOptEdit1 = 2002;

@@ -8,6 +8,7 @@
 #include "core/os_kind.h"
 #include "app/options_dialog.h"
 #include "app/preview_dialog.h"
+#include "app/progress_window.h"
 #include "core/settings.h"
 #include "archiver/archiver.h"
 #include "definitions/bak_list.h"
@@ -178,7 +179,10 @@ void TForm1::ListBox1Click() {
   Label1.SetText(DefinitionCatalogue[rowMap[row]].explanation);
 }
 
-void TForm1::Button1Click() { RunBackup(ListBox1.ItemIndex()); }
+void TForm1::Button1Click() {
+  ProgressWindow progress(Handle());
+  RunBackup(ListBox1.ItemIndex());
+}
 
 void TForm1::PreviewClick() {
   int row = ListBox1.ItemIndex();
@@ -206,6 +210,7 @@ void TForm1::RunRestore() {
   int32_t index = SelectedRestoreDefinition(ListBox2);
   int row = ListBox3.ItemIndex();
   if (index < 0 || row < 0) return;
+  ProgressWindow progress(Handle());
   RestoreArchive(index, BackupDrive(), ListBox3.Item(row));
 }
 

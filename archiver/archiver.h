@@ -12,6 +12,12 @@ constexpr int32_t kArchiverUnavailable = -1;
 bool LoadArchiverLibrary();
 bool ArchiverLibraryLoaded();
 
+// Called by the library after each entry a command packs, extracts or tests.
+using ArchiverProgressFunction = void (*)(void* context, const char* name, unsigned long long bytes);
+// Asks the library for those calls (null: no more). A library without the entry for it
+// simply makes none.
+void SetArchiverProgress(ArchiverProgressFunction function, void* context);
+
 // Carries out one command line of the library's language; 0 is success.
 int32_t ArchiverCommand(void* window, const std::string& commandLine, char* output, uint32_t outputSize);
 

@@ -14,6 +14,16 @@ using CommandEntry = int(WINAPI*)(HWND, LPCSTR, LPSTR, DWORD);
 HMODULE library = nullptr;
 CommandEntry entry = nullptr;
 
+// The library's optional progress entry, by name, and the program's function behind it.
+using ProgressCallback = void(WINAPI*)(void* context, const char* name, unsigned long long bytes);
+using ProgressEntry = void(WINAPI*)(ProgressCallback callback, void* context);
+ArchiverProgressFunction progressFunction = nullptr;
+void* progressContext = nullptr;
+
+void WINAPI OnEntryDone(void*, const char* name, unsigned long long bytes) {
+  if (progressFunction) progressFunction(progressContext, name, bytes);
+}
+
 }  // namespace
 
 bool LoadArchiverLibrary() {
@@ -21,6 +31,15 @@ bool LoadArchiverLibrary() {
   if (library && !entry)
     entry = reinterpret_cast<CommandEntry>(reinterpret_cast<void*>(Sys().GetProcAddress(library, MAKEINTRESOURCEA(1))));
   return library != nullptr;
+}
+
+void SetArchiverProgress(ArchiverProgressFunction function, void* context) {
+  if (!library) return;
+  auto set = reinterpret_cast<ProgressEntry>(reinterpret_cast<void*>(Sys().GetProcAddress(library, "ArchiverSetProgress")));
+  if (!set) return;
+  progressFunction = function;
+  progressContext = context;
+  set(function ? OnEntryDone : nullptr, nullptr);
 }
 
 bool ArchiverLibraryLoaded() { return entry != nullptr; }

@@ -6,8 +6,10 @@
 #include "core/log.h"
 #include "definitions/bak_list.h"
 #include "engine/archive_name.h"
+#include "engine/progress.h"
 #include "engine/staging.h"
 #include "engine/store.h"
+#include "engine/tree.h"
 #include "paths/expand.h"
 #include "platform/files.h"
 #include "platform/syscalls.h"
@@ -68,6 +70,8 @@ void RunBackup(int32_t row) {
 
   if (definition.contentFlags & kHasFileList) {
     if (!direct && !EmptyStagingArea()) return;
+    copiedBytes = 0;
+    if (!direct) ProgressStep(kStepCopying);
     const Text list = ExpandPathMacros(definition.fileList, index, parts.code, kStageIn, StageItem);
     if (list == "-1") {
       WriteLogEntry("バックアップ失敗", kLogTrace, "インストールされていません");
@@ -77,9 +81,15 @@ void RunBackup(int32_t row) {
     }
     const Text command = parts.rest + archivePath + " " + list;
     WriteLogEntry("圧縮ログ", kLogTrace, command);
-    bool packed = RunArchiver(command, kPackError);
-    // Reported done only when every entry of the new archive decodes.
-    if (packed && !direct && !ArchiveIsSound(archivePath + ".LZH", kPackError)) packed = false;
+    bool packed;
+    {
+      ArchiverProgress progress;
+      ProgressStep(kStepPacking, direct ? 0 : copiedBytes);
+      packed = RunArchiver(command, kPackError);
+      // Reported done only when every entry of the new archive decodes.
+      ProgressStep(kStepTesting, direct ? 0 : copiedBytes);
+      if (packed && !direct && !ArchiveIsSound(archivePath + ".LZH", kPackError)) packed = false;
+    }
     if (!packed) RemoveNewFile(archivePath + ".LZH");
     if (!direct) StageFiles(" ", " ", kStageWipe);
   }
@@ -87,6 +97,8 @@ void RunBackup(int32_t row) {
   if (direct) {
     const Text convert = "s -x1 " + archivePath + " " + folder + "\\";
     if (!RunArchiver(convert, kPackError)) return;
+    ArchiverProgress progress;
+    ProgressStep(kStepTesting);
     if (!ArchiveIsSound(archivePath + ".exe", kPackError)) {
       RemoveNewFile(archivePath + ".exe");
       return;

@@ -9,6 +9,7 @@
 #include "definitions/bak_list.h"
 #include "engine/archive_name.h"
 #include "engine/backup.h"
+#include "engine/progress.h"
 #include "engine/staging.h"
 #include "engine/store.h"
 #include "engine/tree.h"
@@ -65,7 +66,13 @@ void RestoreStaged(int32_t index, const SwitchParts& parts, const Text& folder, 
   StageFiles(" ", " ", kStageWipe);
   if (!PrepareStagingArea()) return;
   const Text command = "x -y1 " + archive + " \"" + WorkingTempFolder() + "\"";
-  if (!RunArchiver(command, kUnpackError)) {
+  bool unpacked;
+  {
+    ArchiverProgress progress;
+    ProgressStep(kStepUnpacking);
+    unpacked = RunArchiver(command, kUnpackError);
+  }
+  if (!unpacked) {
     StageFiles(" ", " ", kStageWipe);
     return;
   }
@@ -82,7 +89,9 @@ void RestoreStaged(int32_t index, const SwitchParts& parts, const Text& folder, 
                      items.push_back({name, path, optional});
                      return 0;
                    });
+  ProgressStep(kStepKeeping);
   if (KeepStateBeforeRestore(items, parts, folder)) {
+    ProgressStep(kStepRestoring);
     for (const Item& item : items) {
       int32_t staged = StageFiles(item.stagingName, item.expandedPath, kStageOut);
       if (staged == kStagingRefused) break;
@@ -135,6 +144,8 @@ void RestoreDirect(int32_t index, const Text& archive) {
     }
   }
   const Text command = "x -y1 " + archive;
+  ArchiverProgress progress;
+  ProgressStep(kStepUnpacking);
   if (RunArchiver(command, kUnpackError)) WriteLogEntry("展開が成功したでし", kLogTrace, command);
 }
 
@@ -147,7 +158,11 @@ void RestoreArchive(int32_t index, char drive, const Text& fileName) {
   const Text folder = ArchiveFolder(drive, definition);
   const Text archive = folder + "\\" + fileName;
   // A damaged archive is found before anything is unpacked or replaced.
-  if (!ArchiveIsSound(archive, kUnpackError)) return;
+  {
+    ArchiverProgress progress;
+    ProgressStep(kStepTesting);
+    if (!ArchiveIsSound(archive, kUnpackError)) return;
+  }
   if (parts.direct())
     RestoreDirect(index, archive);
   else

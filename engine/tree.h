@@ -9,6 +9,8 @@ namespace quillet {
 
 // Files copied by CopyFiles since it was last set to 0.
 extern int32_t copyCount;
+// Their bytes, summed since a backup last set it to 0 (for the progress of packing).
+extern uint64_t copiedBytes;
 
 // Recreates every visible folder of sourceFolder under targetFolder and copies the
 // files matching mask at every level. A folder at or below `leaveOut` (the staging

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "engine/progress.h"
 #include "platform/files.h"
 #include "platform/syscalls.h"
 #include "platform/win_error.h"
@@ -12,6 +13,7 @@
 namespace quillet {
 
 int32_t copyCount = 0;
+uint64_t copiedBytes = 0;
 
 namespace {
 
@@ -21,7 +23,7 @@ constexpr uint32_t kBlockingAttributes = kAttrReadOnly | kAttrHidden | kAttrSyst
 void TraceLink(const Text& path) { WriteLogEntry("リンクは辿りません", kLogTrace, path); }
 
 // Copies one file over whatever stands at target (but a link), keeping attributes.
-void CopyOneFile(const Text& source, const Text& target, const Text& name, uint32_t sourceAttributes,
+void CopyOneFile(const Text& source, const Text& target, const Text& name, uint32_t sourceAttributes, uint64_t size,
                  const LinkDetector& targetLinks) {
   const uint32_t old = FileAttributes(target);
   if (old != kNoAttributes && targetLinks.IsLink(name, old)) {
@@ -33,6 +35,8 @@ void CopyOneFile(const Text& source, const Text& target, const Text& name, uint3
   if (old != kNoAttributes && (old & kBlockingAttributes)) Sys().SetFileAttributesA(target.c_str(), kAttrArchive);
   if (Sys().CopyFileA(source.c_str(), target.c_str(), FALSE)) {
     ++copyCount;
+    copiedBytes += size;
+    ProgressAdvance(source, size);
     // The copy carries the source's bits; a read-only file that it replaced stays read-only.
     uint32_t want = sourceAttributes & kKeptAttributes;
     if (old != kNoAttributes) want |= old & kAttrReadOnly;
@@ -103,7 +107,7 @@ void CopyFiles(const Text& sourceFolder, const Text& targetFolder, const Text& m
       continue;
     }
 
-    CopyOneFile(source, target, entry.Name(), entry.Attributes(), targetLinks);
+    CopyOneFile(source, target, entry.Name(), entry.Attributes(), entry.Size(), targetLinks);
   }
 }
 
@@ -158,7 +162,7 @@ void CopyCounterparts(const Text& layoutFolder, const Text& sourceFolder, const 
         CopyCounterparts(layoutFolder + "\\" + entry.Name(), source, target);
     } else if (!(attributes & kAttrDirectory)) {
       if (!FolderExists(targetFolder)) ForceDirectories(targetFolder);
-      CopyOneFile(source, target, entry.Name(), attributes, targetLinks);
+      CopyOneFile(source, target, entry.Name(), attributes, 0, targetLinks);
     }
   }
 }

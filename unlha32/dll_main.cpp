@@ -4,6 +4,7 @@
 #include <new>
 
 #include "unlha32/commands.h"
+#include "unlha32/progress.h"
 #include "unlha32/result.h"
 
 // Carries out one command line of the library's language (see the README) and returns
@@ -26,4 +27,11 @@ extern "C" int WINAPI ArchiverCommand(HWND window, LPCSTR commandLine, LPSTR out
   }
   report.CopyTo(output, size);
   return code;
+}
+
+// Asks for a call of `callback` after every entry that a later command packs, extracts
+// or tests, with the entry's stored name and original size; null stops the calls. Runs
+// on the caller's thread, inside ArchiverCommand. Exported by name only.
+extern "C" void WINAPI ArchiverSetProgress(unlha::ProgressCallback callback, void* context) {
+  unlha::SetProgressCallback(callback, context);
 }

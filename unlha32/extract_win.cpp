@@ -4,6 +4,7 @@
 
 #include "unlha32/disk.h"
 #include "unlha32/entry_target.h"
+#include "unlha32/progress.h"
 #include "unlha32/result.h"
 #include "unlha32/sjis_path.h"
 #include "unlha32/syscalls.h"
@@ -114,7 +115,9 @@ class Extractor {
     if (job_.command == 't') {
       if (e.isDirectory || e.isSymlink) return SkipData(reader, e);
       NullSink sink;
-      return Checked(reader.Extract(sink), e, 0);
+      bool sound = Checked(reader.Extract(sink), e, 0);
+      ReportEntryDone(e.path, e.size);
+      return sound;
     }
     if (e.isSymlink) {
       r_.Fail(kLinkSkipped, "link not created: " + e.path + " -> " + e.linkTarget);
@@ -156,6 +159,7 @@ class Extractor {
     if (attributes & FILE_ATTRIBUTE_READONLY) Sys().SetFileAttributesA(target.c_str(), attributes);
     written_.insert({key, target});
     ++files_;
+    ReportEntryDone(e.path, e.size);
     return true;
   }
 

@@ -10,6 +10,7 @@
 #include "unlha32/archive_in.h"
 #include "unlha32/disk.h"
 #include "unlha32/entry_target.h"
+#include "unlha32/progress.h"
 #include "unlha32/result.h"
 #include "unlha32/sjis_path.h"
 #include "unlha32/syscalls.h"
@@ -201,6 +202,7 @@ class Packer {
       }
       if (!Added(st, it.meta.path)) return false;
       ++files_;
+      ReportEntryDone(it.meta.path, it.meta.size);
     }
     return true;
   }

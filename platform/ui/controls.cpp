@@ -36,6 +36,12 @@ void SpeedButton::OnCommand(WORD code) {
 
 // ---- CheckBox
 
+void ProgressBar::Create(HWND parent, const Bounds& b) { CreateChild(parent, PROGRESS_CLASSA, "", WS_VISIBLE, 0, b); }
+
+void ProgressBar::SetRange(int range) { SendMessageA(hwnd_, PBM_SETRANGE32, 0, range); }
+
+void ProgressBar::SetPosition(int position) { SendMessageA(hwnd_, PBM_SETPOS, static_cast<WPARAM>(position), 0); }
+
 void CheckBox::Create(HWND parent, const Bounds& b, const std::string& caption, bool checked) {
   CreateChild(parent, "BUTTON", caption, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, b);
   SetChecked(checked);

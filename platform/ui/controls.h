@@ -26,6 +26,14 @@ class SpeedButton : public Control {
   Handler onClick;
 };
 
+// A bar from 0 to a range of its own.
+class ProgressBar : public Control {
+ public:
+  void Create(HWND parent, const Bounds& b);
+  void SetRange(int range);
+  void SetPosition(int position);
+};
+
 class CheckBox : public Control {
  public:
   void Create(HWND parent, const Bounds& b, const std::string& caption, bool checked = false);

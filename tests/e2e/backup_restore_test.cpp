@@ -242,3 +242,48 @@ TEST_F(BackupRestoreTest, PreviewShowsWhatABackupWouldTakeHere) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// A long backup shows its progress over the main window, which takes no input meanwhile.
+TEST_F(BackupRestoreTest, ALargeBackupShowsItsProgressAndEnds) {
+  Install("Quillet.exe", true);
+  const std::string data = dir_ + "\\Data";
+  CreateDirectoryA(data.c_str(), nullptr);
+  for (int d = 0; d < 30; ++d) {
+    const std::string folder = data + "\\f" + std::to_string(d);
+    CreateDirectoryA(folder.c_str(), nullptr);
+    for (int i = 0; i < 60; ++i) WriteFile(folder + "\\s" + std::to_string(i) + ".dat", std::string(8000 + i, 'a' + d % 26));
+  }
+  AddDefinitionFile("BIG.TGF", "[title]\n大きな定義\n[file]\n" + data + "\\*.*\n[svdir]\n" + save_ +
+                                   "\n[switch]\n00a -r -x1\n[end]\n");
+  Start();
+  AnswerBoxesUntilMainWindowOrExit(30000);
+  ASSERT_NE(main_, nullptr);
+
+  SelectRow(Control(quillet::ids::kListBox1), 0);
+  PostMessageW(Control(quillet::ids::kButton1), BM_CLICK, 0, 0);
+  HWND progress = nullptr;
+  bool mainTookInput = true;
+  for (int i = 0; i < 600 && !progress; ++i) {
+    progress = WaitForWindow(process_.pi.dwProcessId, L"QuilletForm", L"Quillet - 処理中", 0);
+    if (progress) mainTookInput = IsWindowEnabled(main_);
+    else Sleep(20);
+  }
+  ASSERT_NE(progress, nullptr) << "no progress window";
+  EXPECT_FALSE(mainTookInput);
+  EXPECT_FALSE(WindowText(ChildById(progress, quillet::ids::kProgressStep)).empty());
+
+  std::vector<Box> boxes = AnswerBoxesUntil([&] { return !IsWindow(progress); }, 120000);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_FALSE(IsWindow(progress));
+  EXPECT_TRUE(IsWindowEnabled(main_));
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA((store_ + "\\*.LZH").c_str(), &found);
+  EXPECT_NE(h, INVALID_HANDLE_VALUE);
+  if (h != INVALID_HANDLE_VALUE) FindClose(h);
+}
+
+}  // namespace
+}  // namespace e2e

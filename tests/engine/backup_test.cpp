@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "core/os_kind.h"
 #include "core/settings.h"
 #include "definitions/bak_list.h"
+#include "engine/progress.h"
 #include "engine/restore.h"
 #include "engine/store.h"
 #include "tests/engine/tree_fixture.h"
@@ -330,6 +332,72 @@ TEST_F(BackupTest, ARestoreOnAnotherMachinePutsEveryFileIntoThatMachinesFolders)
   EXPECT_EQ(ReadBytes(otherGame + "\\save\\a.sav"), "slot a");
   EXPECT_EQ(ReadBytes(otherGame + "\\save\\sub\\b.sav"), "slot b");
   EXPECT_FALSE(Exists(here)) << "nothing goes to this machine's folders";
+}
+
+}  // namespace
+}  // namespace quillet
+
+namespace quillet {
+namespace {
+
+struct RecordingSink : ProgressSink {
+  std::vector<std::pair<std::string, uint64_t>> steps;
+  std::map<std::string, std::vector<std::string>> files;  // by step
+  void Step(const Text& step, uint64_t total) override { steps.push_back({step, total}); }
+  void Advance(const Text& file, uint64_t) override { files[steps.empty() ? "" : steps.back().first].push_back(file); }
+};
+
+// Log lines without their date and time.
+std::string WithoutTimes(const std::string& log) {
+  std::string out;
+  size_t start = 0;
+  while (start < log.size()) {
+    size_t end = log.find('\n', start);
+    if (end == std::string::npos) end = log.size();
+    std::string line = log.substr(start, end - start + 1);
+    size_t cut = line.find("  ", line.find("  ") + 2);
+    out += cut == std::string::npos ? line : line.substr(cut + 2);
+    start = end + 1;
+  }
+  return out;
+}
+
+TEST_F(BackupTest, ProgressIsReportedAndChangesNothingOfTheBackup) {
+  Define("00a -r -x1", "[%RG0%%-1%\\save\\*.*]");
+  RunBackup(0);
+  const std::string plain = ReadBytes(store_ + "\\260105_080142.LZH");
+  const std::string plainLog = WithoutTimes(ReadBytes("_ZwLog.TXT"));
+  DeleteFileA((store_ + "\\260105_080142.LZH").c_str());
+  DeleteFileA("_ZwLog.TXT");
+
+  RecordingSink sink;
+  SetProgressSink(&sink);
+  RunBackup(0);
+  SetProgressSink(nullptr);
+  EXPECT_EQ(ReadBytes(store_ + "\\260105_080142.LZH"), plain);
+  EXPECT_EQ(WithoutTimes(ReadBytes("_ZwLog.TXT")), plainLog);
+
+  const std::vector<std::pair<std::string, uint64_t>> steps = {
+      {kStepCopying, 0}, {kStepPacking, 12}, {kStepTesting, 12}};  // "slot a" and "slot b"
+  EXPECT_EQ(sink.steps, steps);
+  EXPECT_EQ(sink.files[kStepCopying].size(), 2u);
+  // The library reports every entry it packs and tests.
+  const std::vector<std::string> entries = {"ZEWO\\RG0\\save\\a.sav", "ZEWO\\RG0\\save\\sub\\b.sav"};
+  std::vector<std::string> packed = sink.files[kStepPacking], tested = sink.files[kStepTesting];
+  std::sort(packed.begin(), packed.end());
+  std::sort(tested.begin(), tested.end());
+  EXPECT_EQ(packed, entries);
+  EXPECT_EQ(tested, entries);
+
+  // A restore reports its steps too.
+  RecordingSink restoreSink;
+  SetProgressSink(&restoreSink);
+  RestoreArchive(0, 'c', "260105_080142.LZH");
+  SetProgressSink(nullptr);
+  std::vector<std::string> names;
+  for (const auto& s : restoreSink.steps) names.push_back(s.first);
+  EXPECT_EQ(names, (std::vector<std::string>{kStepTesting, kStepUnpacking, kStepKeeping, kStepRestoring}));
+  EXPECT_EQ(restoreSink.files[kStepUnpacking].size(), 2u);
 }
 
 }  // namespace

@@ -1,0 +1,76 @@
+#include "app/progress_window.h"
+
+#include "app/control_ids.h"
+
+namespace quillet {
+
+namespace {
+constexpr int kBarRange = 1000;
+constexpr unsigned long kPumpEveryMs = 50;
+}  // namespace
+
+ProgressWindow::ProgressWindow(HWND owner) : owner_(owner) { SetProgressSink(this); }
+
+ProgressWindow::~ProgressWindow() {
+  SetProgressSink(nullptr);
+  if (shown_) {
+    EnableWindow(owner_, TRUE);
+    SetForegroundWindow(owner_);
+  }
+}
+
+void ProgressWindow::Step(const quillet::Text& step, uint64_t totalBytes) {
+  if (!shown_) {
+    CreateForm({"Quillet - 処理中", 0, 0, 360, 96, /*clientSize=*/true, /*sizeable=*/false, /*dialogBorder=*/true,
+                /*centred=*/true},
+               nullptr, owner_);
+    SetFont("ＭＳ Ｐゴシック", 12, SHIFTJIS_CHARSET);
+    Label1.Create(Handle(), {12, 10, 336, 14}, " ");
+    Label1.SetId(ids::kProgressStep);
+    Label2.Create(Handle(), {12, 32, 336, 14}, " ");
+    Label2.SetId(ids::kProgressFile);
+    ProgressBar1.Create(Handle(), {12, 60, 336, 18});
+    ProgressBar1.SetId(ids::kProgressBar);
+    ProgressBar1.SetRange(kBarRange);
+    // As a modal window would: the main window takes no input until the work ends.
+    EnableWindow(owner_, FALSE);
+    Show();
+    shown_ = true;
+  }
+  total_ = totalBytes;
+  done_ = 0;
+  files_ = 0;
+  Label1.SetText(step);
+  Label2.SetText(" ");
+  ProgressBar1.SetPosition(0);
+  Pump(true);
+}
+
+void ProgressWindow::Advance(const quillet::Text& file, uint64_t bytes) {
+  done_ += bytes;
+  ++files_;
+  if (GetTickCount() - lastPump_ < kPumpEveryMs) return;
+  Label2.SetText(file);
+  // Without a known total the bar walks with the files.
+  int position = total_ ? static_cast<int>(done_ * kBarRange / (done_ > total_ ? done_ : total_))
+                        : static_cast<int>((files_ * 10) % kBarRange);
+  ProgressBar1.SetPosition(position);
+  Pump(true);
+}
+
+// Lets the windows repaint. Input to the disabled main window is dropped by Windows.
+void ProgressWindow::Pump(bool now) {
+  if (!now && GetTickCount() - lastPump_ < kPumpEveryMs) return;
+  lastPump_ = GetTickCount();
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+}  // namespace quillet

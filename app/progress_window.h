@@ -1,0 +1,35 @@
+// A small window over the main window while a backup or restore runs: the step, the
+// current file and a bar by bytes. The main window takes no input meanwhile.
+#pragma once
+#include <cstdint>
+
+#include "engine/progress.h"
+#include "platform/text.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+
+namespace quillet {
+
+class ProgressWindow : public ui::Form, public ProgressSink {
+ public:
+  // Reports go to this window while it lives; it shows at the first step.
+  explicit ProgressWindow(HWND owner);
+  ~ProgressWindow() override;
+
+  void Step(const quillet::Text& step, uint64_t totalBytes) override;
+  void Advance(const quillet::Text& file, uint64_t bytes) override;
+
+  ui::Label Label1, Label2;
+  ui::ProgressBar ProgressBar1;
+
+ private:
+  void Pump(bool now);
+
+  HWND owner_;
+  bool shown_ = false;
+  uint64_t total_ = 0, done_ = 0;
+  int64_t files_ = 0;
+  unsigned long lastPump_ = 0;
+};
+
+}  // namespace quillet

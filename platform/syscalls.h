@@ -1,11 +1,15 @@
 // Every Win32 call of the program that can fail in the field goes through this table,
 // so a test can make one fail for real: a registry key that cannot be opened, a copy
 // that fails half way, a disk that fills up. Nothing above the platform layer calls
-// these functions directly.
+// these functions directly. Texts stay Shift-JIS on both sides of the table; the
+// entries that take or give a name or a value convert through code page 932 and call
+// the wide-character functions, whatever the system's code page.
 #pragma once
 #include <windows.h>
 #include <shellapi.h>
 #include <shlobj.h>
+
+#include "platform/syscalls_sjis.h"
 
 namespace quillet {
 
@@ -13,7 +17,7 @@ DWORD(WINAPI* FindFinalPathFunction())(HANDLE, LPSTR, DWORD, DWORD);
 
 struct Win32Calls {
   // Files
-  decltype(&::CreateFileA) CreateFileA = &::CreateFileA;
+  decltype(&::CreateFileA) CreateFileA = &SjisCreateFile;
   decltype(&::ReadFile) ReadFile = &::ReadFile;
   decltype(&::WriteFile) WriteFile = &::WriteFile;
   decltype(&::SetFilePointer) SetFilePointer = &::SetFilePointer;
@@ -22,36 +26,36 @@ struct Win32Calls {
   // Where a handle really points; absent before Windows Vista (null then).
   using FinalPathFunction = DWORD(WINAPI*)(HANDLE, LPSTR, DWORD, DWORD);
   FinalPathFunction GetFinalPathNameByHandleA = FindFinalPathFunction();
-  decltype(&::FindFirstFileA) FindFirstFileA = &::FindFirstFileA;
-  decltype(&::FindNextFileA) FindNextFileA = &::FindNextFileA;
+  decltype(&::FindFirstFileA) FindFirstFileA = &SjisFindFirstFile;
+  decltype(&::FindNextFileA) FindNextFileA = &SjisFindNextFile;
   decltype(&::FindClose) FindClose = &::FindClose;
-  decltype(&::GetFileAttributesA) GetFileAttributesA = &::GetFileAttributesA;
-  decltype(&::SetFileAttributesA) SetFileAttributesA = &::SetFileAttributesA;
-  decltype(&::CopyFileA) CopyFileA = &::CopyFileA;
-  decltype(&::DeleteFileA) DeleteFileA = &::DeleteFileA;
-  decltype(&::MoveFileExA) MoveFileExA = &::MoveFileExA;
-  decltype(&::SHFileOperationA) SHFileOperationA = &::SHFileOperationA;
+  decltype(&::GetFileAttributesA) GetFileAttributesA = &SjisGetFileAttributes;
+  decltype(&::SetFileAttributesA) SetFileAttributesA = &SjisSetFileAttributes;
+  decltype(&::CopyFileA) CopyFileA = &SjisCopyFile;
+  decltype(&::DeleteFileA) DeleteFileA = &SjisDeleteFile;
+  decltype(&::MoveFileExA) MoveFileExA = &SjisMoveFileEx;
+  decltype(&::SHFileOperationA) SHFileOperationA = &SjisSHFileOperation;
   // Folders
-  decltype(&::CreateDirectoryA) CreateDirectoryA = &::CreateDirectoryA;
-  decltype(&::RemoveDirectoryA) RemoveDirectoryA = &::RemoveDirectoryA;
-  decltype(&::GetTempPathA) GetTempPathA = &::GetTempPathA;
-  decltype(&::GetCurrentDirectoryA) GetCurrentDirectoryA = &::GetCurrentDirectoryA;
-  decltype(&::GetFullPathNameA) GetFullPathNameA = &::GetFullPathNameA;
-  decltype(&::GetDiskFreeSpaceExA) GetDiskFreeSpaceExA = &::GetDiskFreeSpaceExA;
+  decltype(&::CreateDirectoryA) CreateDirectoryA = &SjisCreateDirectory;
+  decltype(&::RemoveDirectoryA) RemoveDirectoryA = &SjisRemoveDirectory;
+  decltype(&::GetTempPathA) GetTempPathA = &SjisGetTempPath;
+  decltype(&::GetCurrentDirectoryA) GetCurrentDirectoryA = &SjisGetCurrentDirectory;
+  decltype(&::GetFullPathNameA) GetFullPathNameA = &SjisGetFullPathName;
+  decltype(&::GetDiskFreeSpaceExA) GetDiskFreeSpaceExA = &SjisGetDiskFreeSpaceEx;
   // Registry
-  decltype(&::RegOpenKeyExA) RegOpenKeyExA = &::RegOpenKeyExA;
-  decltype(&::RegQueryValueExA) RegQueryValueExA = &::RegQueryValueExA;
+  decltype(&::RegOpenKeyExA) RegOpenKeyExA = &SjisRegOpenKeyEx;
+  decltype(&::RegQueryValueExA) RegQueryValueExA = &SjisRegQueryValueEx;
   decltype(&::RegCloseKey) RegCloseKey = &::RegCloseKey;
   // INI files
-  decltype(&::GetPrivateProfileStringA) GetPrivateProfileStringA = &::GetPrivateProfileStringA;
+  decltype(&::GetPrivateProfileStringA) GetPrivateProfileStringA = &SjisGetPrivateProfileString;
   // Libraries and the system
-  decltype(&::LoadLibraryA) LoadLibraryA = &::LoadLibraryA;
+  decltype(&::LoadLibraryA) LoadLibraryA = &SjisLoadLibrary;
   decltype(&::GetProcAddress) GetProcAddress = &::GetProcAddress;
   decltype(&::GetVersionExA) GetVersionExA = &::GetVersionExA;
   // The folder picker
   decltype(&::SHGetMalloc) SHGetMalloc = &::SHGetMalloc;
-  decltype(&::SHBrowseForFolderA) SHBrowseForFolderA = &::SHBrowseForFolderA;
-  decltype(&::SHGetPathFromIDListA) SHGetPathFromIDListA = &::SHGetPathFromIDListA;
+  decltype(&::SHBrowseForFolderA) SHBrowseForFolderA = &SjisSHBrowseForFolder;
+  decltype(&::SHGetPathFromIDListA) SHGetPathFromIDListA = &SjisSHGetPathFromIDList;
 };
 
 // The table in use. Tests swap single entries and put the table back afterwards.

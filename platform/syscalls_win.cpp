@@ -4,9 +4,8 @@ namespace quillet {
 
 DWORD(WINAPI* FindFinalPathFunction())(HANDLE, LPSTR, DWORD, DWORD) {
   HMODULE kernel = GetModuleHandleA("kernel32.dll");
-  if (!kernel) return nullptr;
-  return reinterpret_cast<Win32Calls::FinalPathFunction>(
-      reinterpret_cast<void*>(GetProcAddress(kernel, "GetFinalPathNameByHandleA")));
+  if (!kernel || !GetProcAddress(kernel, "GetFinalPathNameByHandleW")) return nullptr;
+  return SjisGetFinalPathNameByHandle;
 }
 
 Win32Calls& Sys() {

@@ -251,10 +251,10 @@ TEST_F(BackupRestoreTest, ALargeBackupShowsItsProgressAndEnds) {
   Install("Quillet.exe", true);
   const std::string data = dir_ + "\\Data";
   CreateDirectoryA(data.c_str(), nullptr);
-  for (int d = 0; d < 30; ++d) {
+  for (int d = 0; d < 40; ++d) {
     const std::string folder = data + "\\f" + std::to_string(d);
     CreateDirectoryA(folder.c_str(), nullptr);
-    for (int i = 0; i < 60; ++i) WriteFile(folder + "\\s" + std::to_string(i) + ".dat", std::string(8000 + i, 'a' + d % 26));
+    for (int i = 0; i < 80; ++i) WriteFile(folder + "\\s" + std::to_string(i) + ".dat", std::string(8000 + i, 'a' + d % 26));
   }
   AddDefinitionFile("BIG.TGF", "[title]\n大きな定義\n[file]\n" + data + "\\*.*\n[svdir]\n" + save_ +
                                    "\n[switch]\n00a -r -x1\n[end]\n");
@@ -266,10 +266,10 @@ TEST_F(BackupRestoreTest, ALargeBackupShowsItsProgressAndEnds) {
   PostMessageW(Control(quillet::ids::kButton1), BM_CLICK, 0, 0);
   HWND progress = nullptr;
   bool mainTookInput = true;
-  for (int i = 0; i < 600 && !progress; ++i) {
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 30000 && !progress;) {
     progress = WaitForWindow(process_.pi.dwProcessId, L"QuilletForm", L"Quillet - 処理中", 0);
     if (progress) mainTookInput = IsWindowEnabled(main_);
-    else Sleep(20);
+    else Sleep(2);
   }
   ASSERT_NE(progress, nullptr) << "no progress window";
   EXPECT_FALSE(mainTookInput);

@@ -1,0 +1,235 @@
+#include "platform/syscalls_sjis.h"
+
+#include <cstring>
+#include <vector>
+
+#include "platform/code_page.h"
+
+namespace quillet {
+
+namespace {
+
+void ToNarrowFindData(const WIN32_FIND_DATAW& w, WIN32_FIND_DATAA* a) {
+  a->dwFileAttributes = w.dwFileAttributes;
+  a->ftCreationTime = w.ftCreationTime;
+  a->ftLastAccessTime = w.ftLastAccessTime;
+  a->ftLastWriteTime = w.ftLastWriteTime;
+  a->nFileSizeHigh = w.nFileSizeHigh;
+  a->nFileSizeLow = w.nFileSizeLow;
+  a->dwReserved0 = w.dwReserved0;
+  a->dwReserved1 = w.dwReserved1;
+  // A name 932 cannot hold comes back with "?" in it: no file opens by that name, so
+  // nothing is ever read or written under a mangled one.
+  Text name = Narrow(w.cFileName);
+  Text shortName = Narrow(w.cAlternateFileName);
+  lstrcpynA(a->cFileName, name.c_str(), sizeof a->cFileName);
+  lstrcpynA(a->cAlternateFileName, shortName.c_str(), sizeof a->cAlternateFileName);
+}
+
+// The A convention for a path given back: the length without its zero when it fits,
+// otherwise the room it needs with its zero.
+DWORD GiveBack(const Text& text, DWORD room, LPSTR buffer) {
+  if (text.size() + 1 > room) return static_cast<DWORD>(text.size() + 1);
+  std::memcpy(buffer, text.c_str(), text.size() + 1);
+  return static_cast<DWORD>(text.size());
+}
+
+// A list of names each ending in a zero, the list ending in a second zero.
+std::wstring WideList(LPCSTR list) {
+  std::wstring wide;
+  if (!list) return wide;
+  for (const char* at = list; *at; at += std::strlen(at) + 1) wide += Wide(at) + L'\0';
+  return wide + L'\0';
+}
+
+const wchar_t* OrNull(const std::wstring& s, LPCSTR original) { return original ? s.c_str() : nullptr; }
+
+}  // namespace
+
+HANDLE WINAPI SjisCreateFile(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                             DWORD flags, HANDLE templateFile) {
+  return CreateFileW(Wide(name).c_str(), access, share, security, disposition, flags, templateFile);
+}
+
+HANDLE WINAPI SjisFindFirstFile(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
+  WIN32_FIND_DATAW w;
+  HANDLE h = FindFirstFileW(Wide(pattern).c_str(), &w);
+  if (h != INVALID_HANDLE_VALUE) ToNarrowFindData(w, data);
+  return h;
+}
+
+BOOL WINAPI SjisFindNextFile(HANDLE h, LPWIN32_FIND_DATAA data) {
+  WIN32_FIND_DATAW w;
+  if (!FindNextFileW(h, &w)) return FALSE;
+  ToNarrowFindData(w, data);
+  return TRUE;
+}
+
+DWORD WINAPI SjisGetFileAttributes(LPCSTR name) { return GetFileAttributesW(Wide(name).c_str()); }
+
+BOOL WINAPI SjisSetFileAttributes(LPCSTR name, DWORD attributes) {
+  return SetFileAttributesW(Wide(name).c_str(), attributes);
+}
+
+BOOL WINAPI SjisCopyFile(LPCSTR from, LPCSTR to, BOOL failIfExists) {
+  return CopyFileW(Wide(from).c_str(), Wide(to).c_str(), failIfExists);
+}
+
+BOOL WINAPI SjisDeleteFile(LPCSTR name) { return DeleteFileW(Wide(name).c_str()); }
+
+BOOL WINAPI SjisMoveFileEx(LPCSTR from, LPCSTR to, DWORD flags) {
+  std::wstring target = to ? Wide(to) : std::wstring();
+  return MoveFileExW(Wide(from).c_str(), OrNull(target, to), flags);
+}
+
+int WINAPI SjisSHFileOperation(LPSHFILEOPSTRUCTA op) {
+  std::wstring from = WideList(op->pFrom), to = WideList(op->pTo);
+  std::wstring title = op->lpszProgressTitle ? Wide(op->lpszProgressTitle) : std::wstring();
+  SHFILEOPSTRUCTW w = {};
+  w.hwnd = op->hwnd;
+  w.wFunc = op->wFunc;
+  w.pFrom = OrNull(from, op->pFrom);
+  w.pTo = OrNull(to, op->pTo);
+  w.fFlags = op->fFlags;
+  w.lpszProgressTitle = OrNull(title, op->lpszProgressTitle);
+  int result = SHFileOperationW(&w);
+  op->fAnyOperationsAborted = w.fAnyOperationsAborted;
+  op->hNameMappings = w.hNameMappings;
+  return result;
+}
+
+BOOL WINAPI SjisCreateDirectory(LPCSTR name, LPSECURITY_ATTRIBUTES security) {
+  return CreateDirectoryW(Wide(name).c_str(), security);
+}
+
+BOOL WINAPI SjisRemoveDirectory(LPCSTR name) { return RemoveDirectoryW(Wide(name).c_str()); }
+
+DWORD WINAPI SjisGetTempPath(DWORD room, LPSTR buffer) {
+  wchar_t path[MAX_PATH + 2];
+  DWORD n = GetTempPathW(MAX_PATH + 2, path);
+  if (n == 0 || n > MAX_PATH + 1) return 0;
+  return GiveBack(Narrow(std::wstring(path, n)), room, buffer);
+}
+
+DWORD WINAPI SjisGetCurrentDirectory(DWORD room, LPSTR buffer) {
+  DWORD n = GetCurrentDirectoryW(0, nullptr);
+  if (n == 0) return 0;
+  std::wstring path(n, L'\0');
+  n = GetCurrentDirectoryW(n, path.data());
+  path.resize(n);
+  return GiveBack(Narrow(path), room, buffer);
+}
+
+DWORD WINAPI SjisGetFullPathName(LPCSTR name, DWORD room, LPSTR buffer, LPSTR* filePart) {
+  std::wstring wide = Wide(name);
+  DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return 0;
+  std::wstring full(n, L'\0');
+  n = GetFullPathNameW(wide.c_str(), n, full.data(), nullptr);
+  full.resize(n);
+  Text narrow = Narrow(full);
+  DWORD result = GiveBack(narrow, room, buffer);
+  if (filePart && result < room) {
+    size_t cut = FindLastChar(narrow, '\\');
+    *filePart = (cut == Text::npos || cut + 1 == narrow.size()) ? nullptr : buffer + cut + 1;
+  }
+  return result;
+}
+
+BOOL WINAPI SjisGetDiskFreeSpaceEx(LPCSTR root, PULARGE_INTEGER available, PULARGE_INTEGER total,
+                                   PULARGE_INTEGER free) {
+  std::wstring wide = root ? Wide(root) : std::wstring();
+  return GetDiskFreeSpaceExW(OrNull(wide, root), available, total, free);
+}
+
+LONG WINAPI SjisRegOpenKeyEx(HKEY root, LPCSTR subKey, DWORD options, REGSAM access, PHKEY key) {
+  std::wstring wide = subKey ? Wide(subKey) : std::wstring();
+  return RegOpenKeyExW(root, OrNull(wide, subKey), options, access, key);
+}
+
+LONG WINAPI SjisRegQueryValueEx(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size) {
+  std::wstring wideName = name ? Wide(name) : std::wstring();
+  DWORD kind = REG_NONE, bytes = 0;
+  LONG status = RegQueryValueExW(key, OrNull(wideName, name), reserved, &kind, nullptr, &bytes);
+  if (status != ERROR_SUCCESS) return status;
+  std::vector<BYTE> raw(bytes + sizeof(wchar_t));
+  status = RegQueryValueExW(key, OrNull(wideName, name), reserved, &kind, raw.data(), &bytes);
+  if (status != ERROR_SUCCESS) return status;
+  if (type) *type = kind;
+  std::vector<BYTE> out(raw.begin(), raw.begin() + bytes);
+  if (kind == REG_SZ || kind == REG_EXPAND_SZ || kind == REG_MULTI_SZ) {
+    std::wstring text(reinterpret_cast<const wchar_t*>(raw.data()), bytes / sizeof(wchar_t));
+    Text narrow = Narrow(text);
+    out.assign(narrow.begin(), narrow.end());
+  }
+  if (!size) return data ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS;
+  const DWORD room = *size;
+  *size = static_cast<DWORD>(out.size());
+  if (!data) return ERROR_SUCCESS;
+  if (out.size() > room) return ERROR_MORE_DATA;
+  if (!out.empty()) std::memcpy(data, out.data(), out.size());
+  return ERROR_SUCCESS;
+}
+
+DWORD WINAPI SjisGetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR fallback, LPSTR buffer, DWORD room,
+                                         LPCSTR file) {
+  if (room == 0) return 0;
+  std::wstring wSection = section ? Wide(section) : std::wstring(), wKey = key ? Wide(key) : std::wstring();
+  std::wstring wFallback = fallback ? Wide(fallback) : std::wstring(), wFile = file ? Wide(file) : std::wstring();
+  std::vector<wchar_t> value(room);
+  DWORD n = GetPrivateProfileStringW(OrNull(wSection, section), OrNull(wKey, key), OrNull(wFallback, fallback),
+                                     value.data(), room, OrNull(wFile, file));
+  Text narrow = Narrow(std::wstring(value.data(), n));
+  // Cut to the room between characters, as the A function would.
+  size_t keep = narrow.size();
+  if (keep > room - 1) {
+    keep = room - 1;
+    while (keep > 0 && !IsCharacterBoundary(narrow, keep)) --keep;
+  }
+  std::memcpy(buffer, narrow.data(), keep);
+  buffer[keep] = '\0';
+  return static_cast<DWORD>(keep);
+}
+
+HMODULE WINAPI SjisLoadLibrary(LPCSTR name) { return LoadLibraryW(Wide(name).c_str()); }
+
+PIDLIST_ABSOLUTE WINAPI SjisSHBrowseForFolder(LPBROWSEINFOA info) {
+  std::wstring title = info->lpszTitle ? Wide(info->lpszTitle) : std::wstring();
+  wchar_t display[MAX_PATH] = L"";
+  BROWSEINFOW w = {};
+  w.hwndOwner = info->hwndOwner;
+  w.pidlRoot = info->pidlRoot;
+  w.pszDisplayName = display;
+  w.lpszTitle = OrNull(title, info->lpszTitle);
+  w.ulFlags = info->ulFlags;
+  w.lpfn = info->lpfn;
+  w.lParam = info->lParam;
+  w.iImage = info->iImage;
+  PIDLIST_ABSOLUTE item = SHBrowseForFolderW(&w);
+  if (info->pszDisplayName) lstrcpynA(info->pszDisplayName, Narrow(display).c_str(), MAX_PATH);
+  info->iImage = w.iImage;
+  return item;
+}
+
+BOOL WINAPI SjisSHGetPathFromIDList(PCIDLIST_ABSOLUTE item, LPSTR path) {
+  wchar_t wide[MAX_PATH] = L"";
+  if (!SHGetPathFromIDListW(item, wide)) return FALSE;
+  lstrcpynA(path, Narrow(wide).c_str(), MAX_PATH);
+  return TRUE;
+}
+
+DWORD WINAPI SjisGetFinalPathNameByHandle(HANDLE file, LPSTR buffer, DWORD room, DWORD flags) {
+  using Function = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
+  static const auto final = reinterpret_cast<Function>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetFinalPathNameByHandleW")));
+  if (!final) return 0;
+  DWORD n = final(file, nullptr, 0, flags);
+  if (n == 0) return 0;
+  std::wstring path(n, L'\0');
+  n = final(file, path.data(), n, flags);
+  if (n == 0 || n >= path.size()) return 0;
+  path.resize(n);
+  return GiveBack(Narrow(path), room, buffer);
+}
+
+}  // namespace quillet

@@ -8,6 +8,7 @@
 #include "app/about_box.h"
 #include "app/main_window.h"
 #include "app/options_dialog.h"
+#include "platform/code_page.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   using namespace quillet;
@@ -23,9 +24,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     Form1->Show();
     ui::RunMessageLoop();
   } catch (const std::exception& e) {
-    MessageBoxA(nullptr, e.what(), "Quillet", MB_OK | MB_ICONERROR);
+    MessageBoxW(nullptr, Wide(e.what()).c_str(), L"Quillet", MB_OK | MB_ICONERROR);
   } catch (...) {
-    MessageBoxA(nullptr, "予期しないエラーが発生しました。", "Quillet", MB_OK | MB_ICONERROR);
+    MessageBoxW(nullptr, Wide("予期しないエラーが発生しました。").c_str(), L"Quillet", MB_OK | MB_ICONERROR);
   }
   return 0;
 }

@@ -18,6 +18,7 @@
 #include "engine/restore.h"
 #include "engine/staging.h"
 #include "engine/store.h"
+#include "platform/code_page.h"
 #include "platform/msgbox.h"
 
 namespace quillet {
@@ -32,9 +33,9 @@ static const char kFontFace[] = "ＭＳ Ｐゴシック";
 void TForm1::Create() {
   HMENU menu = CreateMenu();
   HMENU file = CreatePopupMenu(), settings = CreatePopupMenu(), about = CreatePopupMenu();
-  AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "ファイル");
-  AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(settings), "設定");
-  AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(about), "バージョン情報");
+  AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(file), Wide("ファイル").c_str());
+  AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(settings), Wide("設定").c_str());
+  AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(about), Wide("バージョン情報").c_str());
   CreateForm({"Quillet", 182, 210, 552, 366, /*clientSize=*/true, /*sizeable=*/false, /*dialogBorder=*/false,
               /*centred=*/false},
              menu);

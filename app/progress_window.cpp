@@ -63,13 +63,13 @@ void ProgressWindow::Pump(bool now) {
   if (!now && GetTickCount() - lastPump_ < kPumpEveryMs) return;
   lastPump_ = GetTickCount();
   MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
       PostQuitMessage(static_cast<int>(msg.wParam));
       break;
     }
     TranslateMessage(&msg);
-    DispatchMessageA(&msg);
+    DispatchMessageW(&msg);
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/code_page.h"
+
 namespace quillet {
 
 static MessageBoxHook& Hook() {
@@ -13,7 +15,7 @@ void SetMessageBoxHook(MessageBoxHook hook) { Hook() = std::move(hook); }
 
 int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) {
   if (Hook()) return Hook()(text, caption, style);
-  return MessageBoxA(GetActiveWindow(), text.c_str(), caption.c_str(), style | MB_TASKMODAL);
+  return MessageBoxW(GetActiveWindow(), Wide(text).c_str(), Wide(caption).c_str(), style | MB_TASKMODAL);
 }
 
 }  // namespace quillet

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/code_page.h"
+
 namespace quillet::ui {
 
 // ---- Button
@@ -24,10 +26,10 @@ void SpeedButton::Create(HWND parent, const Bounds& b, const std::string& captio
   SetDown(down);
 }
 
-bool SpeedButton::Down() const { return SendMessageA(hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+bool SpeedButton::Down() const { return SendMessageW(hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 void SpeedButton::SetDown(bool down) {
-  SendMessageA(hwnd_, BM_SETCHECK, down ? BST_CHECKED : BST_UNCHECKED, 0);
+  SendMessageW(hwnd_, BM_SETCHECK, down ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 void SpeedButton::OnCommand(WORD code) {
@@ -38,18 +40,18 @@ void SpeedButton::OnCommand(WORD code) {
 
 void ProgressBar::Create(HWND parent, const Bounds& b) { CreateChild(parent, PROGRESS_CLASSA, "", WS_VISIBLE, 0, b); }
 
-void ProgressBar::SetRange(int range) { SendMessageA(hwnd_, PBM_SETRANGE32, 0, range); }
+void ProgressBar::SetRange(int range) { SendMessageW(hwnd_, PBM_SETRANGE32, 0, range); }
 
-void ProgressBar::SetPosition(int position) { SendMessageA(hwnd_, PBM_SETPOS, static_cast<WPARAM>(position), 0); }
+void ProgressBar::SetPosition(int position) { SendMessageW(hwnd_, PBM_SETPOS, static_cast<WPARAM>(position), 0); }
 
 void CheckBox::Create(HWND parent, const Bounds& b, const std::string& caption, bool checked) {
   CreateChild(parent, "BUTTON", caption, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, b);
   SetChecked(checked);
 }
 
-bool CheckBox::Checked() const { return SendMessageA(hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+bool CheckBox::Checked() const { return SendMessageW(hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
-void CheckBox::SetChecked(bool on) { SendMessageA(hwnd_, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0); }
+void CheckBox::SetChecked(bool on) { SendMessageW(hwnd_, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0); }
 
 // ---- Label
 
@@ -62,9 +64,10 @@ void Label::Create(HWND parent, const Bounds& b, const std::string& caption, boo
   // A one-line label grows to its text, so a wider font never cuts it off.
   if (!wordWrap && hwnd_) {
     HDC dc = GetDC(hwnd_);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(hwnd_, WM_GETFONT, 0, 0)));
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)));
     SIZE size = {};
-    GetTextExtentPoint32A(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
+    const std::wstring wide = Wide(caption);
+    GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
     SelectObject(dc, old);
     ReleaseDC(hwnd_, dc);
     if (size.cx > b.width || size.cy > b.height)
@@ -95,30 +98,31 @@ void ListBox::Create(HWND parent, const Bounds& b, bool sorted, int itemHeight, 
   CreateChild(parent, "LISTBOX", "",
               WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | (sorted ? LBS_SORT : 0),
               WS_EX_CLIENTEDGE, b);
-  SendMessageA(hwnd_, LB_SETITEMHEIGHT, 0, MAKELPARAM(itemHeight, 0));
+  SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, MAKELPARAM(itemHeight, 0));
 }
 
 int ListBox::Add(const std::string& item) {
-  return static_cast<int>(SendMessageA(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str())));
+  const std::wstring wide = Wide(item);
+  return static_cast<int>(SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str())));
 }
 
-void ListBox::Clear() { SendMessageA(hwnd_, LB_RESETCONTENT, 0, 0); }
+void ListBox::Clear() { SendMessageW(hwnd_, LB_RESETCONTENT, 0, 0); }
 
-void ListBox::Delete(int row) { SendMessageA(hwnd_, LB_DELETESTRING, static_cast<WPARAM>(row), 0); }
+void ListBox::Delete(int row) { SendMessageW(hwnd_, LB_DELETESTRING, static_cast<WPARAM>(row), 0); }
 
-int ListBox::Count() const { return static_cast<int>(SendMessageA(hwnd_, LB_GETCOUNT, 0, 0)); }
+int ListBox::Count() const { return static_cast<int>(SendMessageW(hwnd_, LB_GETCOUNT, 0, 0)); }
 
-int ListBox::ItemIndex() const { return static_cast<int>(SendMessageA(hwnd_, LB_GETCURSEL, 0, 0)); }
+int ListBox::ItemIndex() const { return static_cast<int>(SendMessageW(hwnd_, LB_GETCURSEL, 0, 0)); }
 
-void ListBox::SetItemIndex(int row) { SendMessageA(hwnd_, LB_SETCURSEL, static_cast<WPARAM>(row), 0); }
+void ListBox::SetItemIndex(int row) { SendMessageW(hwnd_, LB_SETCURSEL, static_cast<WPARAM>(row), 0); }
 
 std::string ListBox::Item(int row) const {
-  LRESULT n = SendMessageA(hwnd_, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
+  LRESULT n = SendMessageW(hwnd_, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
   if (n == LB_ERR) return std::string();
-  std::string s(static_cast<size_t>(n) + 1, '\0');
-  n = SendMessageA(hwnd_, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&s[0]));
+  std::wstring s(static_cast<size_t>(n) + 1, L'\0');
+  n = SendMessageW(hwnd_, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&s[0]));
   s.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  return s;
+  return Narrow(s);
 }
 
 void ListBox::OnCommand(WORD code) {
@@ -140,27 +144,27 @@ void DriveComboBox::Create(HWND parent, const Bounds& b) {
   withList.height = b.height + 200;
   CreateChild(parent, "COMBOBOX", "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, withList);
   Fill();
-  char cwd[MAX_PATH];
-  DWORD n = GetCurrentDirectoryA(sizeof cwd, cwd);
-  SetDrive(n >= 2 && cwd[1] == ':' ? cwd[0] : 'c');
+  wchar_t cwd[MAX_PATH];
+  DWORD n = GetCurrentDirectoryW(MAX_PATH, cwd);
+  SetDrive(n >= 2 && n < MAX_PATH && cwd[1] == L':' && cwd[0] < 128 ? static_cast<char>(cwd[0]) : 'c');
 }
 
 static std::string DriveCaption(char letter) { return std::string(1, letter) + ":"; }
 
 void DriveComboBox::Fill() {
-  SendMessageA(hwnd_, CB_RESETCONTENT, 0, 0);
+  SendMessageW(hwnd_, CB_RESETCONTENT, 0, 0);
   letters_.clear();
   DWORD mask = GetLogicalDrives();
   for (int i = 0; i < 26; ++i) {
     if (!(mask & (1u << i))) continue;
     char letter = static_cast<char>('a' + i);
     letters_.push_back(letter);
-    SendMessageA(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(DriveCaption(letter).c_str()));
+    SendMessageW(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(DriveCaption(letter)).c_str()));
   }
 }
 
 char DriveComboBox::Drive() const {
-  LRESULT i = SendMessageA(hwnd_, CB_GETCURSEL, 0, 0);
+  LRESULT i = SendMessageW(hwnd_, CB_GETCURSEL, 0, 0);
   if (i == CB_ERR || static_cast<size_t>(i) >= letters_.size()) return 0;
   return letters_[static_cast<size_t>(i)];
 }
@@ -171,14 +175,14 @@ void DriveComboBox::SetDrive(char letter) {
   Fill();
   for (size_t i = 0; i < letters_.size(); ++i) {
     if (letters_[i] == letter) {
-      SendMessageA(hwnd_, CB_SETCURSEL, i, 0);
+      SendMessageW(hwnd_, CB_SETCURSEL, i, 0);
       return;
     }
   }
   std::string missing = std::string(1, letter) + ": [ドライブがありません]";
   letters_.push_back(letter);
-  LRESULT i = SendMessageA(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(missing.c_str()));
-  SendMessageA(hwnd_, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+  LRESULT i = SendMessageW(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(missing).c_str()));
+  SendMessageW(hwnd_, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
 }
 
 // ---- Panel
@@ -186,7 +190,7 @@ void DriveComboBox::SetDrive(char letter) {
 void Panel::Create(HWND parent, const Bounds& b) {
   RegisterClassOnce("QuilletPanel", GetSysColorBrush(COLOR_BTNFACE));
   CreateWindowOfClass("QuilletPanel", parent, "", WS_CHILD | WS_VISIBLE, 0, b.left, b.top, b.width, b.height);
-  SendMessageA(hwnd_, WM_SETFONT, SendMessageA(parent, WM_GETFONT, 0, 0), FALSE);
+  SendMessageW(hwnd_, WM_SETFONT, SendMessageW(parent, WM_GETFONT, 0, 0), FALSE);
 }
 
 LRESULT Panel::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
@@ -209,7 +213,7 @@ LRESULT Panel::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 
 void Image::Create(HWND parent, const Bounds& b, HICON icon) {
   CreateChild(parent, "STATIC", "", WS_VISIBLE | SS_ICON | SS_REALSIZECONTROL, 0, b);
-  SendMessageA(hwnd_, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+  SendMessageW(hwnd_, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
   MoveWindow(hwnd_, b.left, b.top, b.width, b.height, FALSE);
 }
 
@@ -219,26 +223,26 @@ void PageControl::PageWindow::CreateOn(HWND parent, const RECT& r) {
   RegisterClassOnce("QuilletPage", GetSysColorBrush(COLOR_BTNFACE));
   CreateWindowOfClass("QuilletPage", parent, "", WS_CHILD | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, r.left, r.top,
                       r.right - r.left, r.bottom - r.top);
-  SendMessageA(hwnd_, WM_SETFONT, SendMessageA(parent, WM_GETFONT, 0, 0), FALSE);
+  SendMessageW(hwnd_, WM_SETFONT, SendMessageW(parent, WM_GETFONT, 0, 0), FALSE);
 }
 
 void PageControl::Create(HWND parent, const Bounds& b) {
-  CreateChild(parent, WC_TABCONTROLA, "", WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP, 0, b);
+  CreateChild(parent, "SysTabControl32", "", WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP, 0, b);
 }
 
 HWND PageControl::AddPage(const std::string& caption, bool tabVisible) {
   int tab = -1;
   if (tabVisible) {
-    TCITEMA item = {};
+    TCITEMW item = {};
     item.mask = TCIF_TEXT;
-    std::string text = caption;
+    std::wstring text = Wide(caption);
     item.pszText = &text[0];
-    tab = static_cast<int>(SendMessageA(hwnd_, TCM_INSERTITEMA, tabs_, reinterpret_cast<LPARAM>(&item)));
+    tab = static_cast<int>(SendMessageW(hwnd_, TCM_INSERTITEMW, tabs_, reinterpret_cast<LPARAM>(&item)));
     ++tabs_;
   }
   RECT r;
   GetClientRect(hwnd_, &r);
-  SendMessageA(hwnd_, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&r));
+  SendMessageW(hwnd_, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&r));
   MapWindowPoints(hwnd_, GetParent(hwnd_), reinterpret_cast<POINT*>(&r), 2);
   // Pages are siblings of the tabs, above them, so their controls get their own messages.
   PageInfo info{std::make_unique<PageWindow>(), nullptr, tab};
@@ -253,7 +257,7 @@ void PageControl::SetActivePage(int index) {
   for (size_t i = 0; i < pages_.size(); ++i)
     ShowWindow(pages_[i].hwnd, static_cast<int>(i) == index ? SW_SHOW : SW_HIDE);
   if (pages_[static_cast<size_t>(index)].tab >= 0)
-    SendMessageA(hwnd_, TCM_SETCURSEL, static_cast<WPARAM>(pages_[static_cast<size_t>(index)].tab), 0);
+    SendMessageW(hwnd_, TCM_SETCURSEL, static_cast<WPARAM>(pages_[static_cast<size_t>(index)].tab), 0);
 }
 
 int PageControl::ActivePage() const {
@@ -264,7 +268,7 @@ int PageControl::ActivePage() const {
 
 void PageControl::OnNotify(NMHDR* n) {
   if (n->code != TCN_SELCHANGE) return;
-  int tab = static_cast<int>(SendMessageA(hwnd_, TCM_GETCURSEL, 0, 0));
+  int tab = static_cast<int>(SendMessageW(hwnd_, TCM_GETCURSEL, 0, 0));
   for (size_t i = 0; i < pages_.size(); ++i)
     if (pages_[i].tab == tab) SetActivePage(static_cast<int>(i));
 }
@@ -272,21 +276,21 @@ void PageControl::OnNotify(NMHDR* n) {
 // ---- Hints
 
 void Hints::Create(HWND owner) {
-  tip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+  tip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                          CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr,
-                         GetModuleHandleA(nullptr), nullptr);
+                         GetModuleHandleW(nullptr), nullptr);
 }
 
 void Hints::Add(const Control& c, const std::string& hint) {
   if (!tip_) return;
-  TTTOOLINFOA ti = {};
-  ti.cbSize = TTTOOLINFOA_V2_SIZE;
+  TTTOOLINFOW ti = {};
+  ti.cbSize = TTTOOLINFOW_V2_SIZE;
   ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
   ti.hwnd = GetParent(c.Handle());
   ti.uId = reinterpret_cast<UINT_PTR>(c.Handle());
-  std::string text = hint;
+  std::wstring text = Wide(hint);
   ti.lpszText = &text[0];
-  SendMessageA(tip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
+  SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
 }
 
 }  // namespace quillet::ui

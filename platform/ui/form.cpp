@@ -1,5 +1,7 @@
 #include "platform/ui/form.h"
 
+#include "platform/code_page.h"
+
 namespace quillet::ui {
 
 Form::~Form() {
@@ -26,13 +28,13 @@ void Form::CreateForm(const FormLayout& l, HMENU menu, HWND owner) {
 
 void Form::SetFont(const std::string& face, int pixelHeight, BYTE charset) {
   if (ownedFont_) DeleteObject(ownedFont_);
-  ownedFont_ = CreateFontA(-pixelHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, charset, OUT_DEFAULT_PRECIS,
-                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str());
-  SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(ownedFont_), FALSE);
+  ownedFont_ = CreateFontW(-pixelHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, charset, OUT_DEFAULT_PRECIS,
+                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, Wide(face).c_str());
+  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(ownedFont_), FALSE);
 }
 
 void Form::AddMenuItem(HMENU popup, int id, const std::string& caption, Handler handler) {
-  AppendMenuA(popup, MF_STRING, static_cast<UINT_PTR>(id), caption.c_str());
+  AppendMenuW(popup, MF_STRING, static_cast<UINT_PTR>(id), Wide(caption).c_str());
   menuHandlers_[id] = std::move(handler);
 }
 
@@ -50,14 +52,14 @@ int Form::ShowModal() {
   SetForegroundWindow(hwnd_);
   MSG msg;
   while (modalResult_ == kModalNone && IsWindow(hwnd_)) {
-    BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+    BOOL got = GetMessageW(&msg, nullptr, 0, 0);
     if (got <= 0) {
       if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));
       break;
     }
-    if (!IsDialogMessageA(hwnd_, &msg)) {
+    if (!IsDialogMessageW(hwnd_, &msg)) {
       TranslateMessage(&msg);
-      DispatchMessageA(&msg);
+      DispatchMessageW(&msg);
     }
   }
   inModal_ = false;
@@ -71,7 +73,7 @@ void Form::SetModalResult(int result) {
   modalResult_ = result;
   // A handler run for another thread's SendMessage returns inside GetMessage, which
   // would wait on: a posted message lets the modal loop see its result at once.
-  if (inModal_) PostMessageA(hwnd_, WM_NULL, 0, 0);
+  if (inModal_) PostMessageW(hwnd_, WM_NULL, 0, 0);
 }
 
 void Form::Close() {
@@ -105,11 +107,11 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 
 void RunMessageLoop() {
   MSG msg;
-  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
     HWND top = GetAncestor(msg.hwnd, GA_ROOT);
-    if (top && IsDialogMessageA(top, &msg)) continue;
+    if (top && IsDialogMessageW(top, &msg)) continue;
     TranslateMessage(&msg);
-    DispatchMessageA(&msg);
+    DispatchMessageW(&msg);
   }
 }
 

@@ -3,6 +3,8 @@
 #include <set>
 #include <string>
 
+#include "platform/code_page.h"
+
 namespace quillet::ui {
 
 static const char kObjectProperty[] = "QuilletControl";
@@ -23,23 +25,23 @@ Window::~Window() {
 }
 
 std::string Control::Text() const {
-  int n = GetWindowTextLengthA(hwnd_);
-  std::string s(static_cast<size_t>(n) + 1, '\0');
-  n = GetWindowTextA(hwnd_, &s[0], n + 1);
+  int n = GetWindowTextLengthW(hwnd_);
+  std::wstring s(static_cast<size_t>(n) + 1, L'\0');
+  n = GetWindowTextW(hwnd_, &s[0], n + 1);
   s.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  return s;
+  return Narrow(s);
 }
 
-void Control::SetText(const std::string& text) { SetWindowTextA(hwnd_, text.c_str()); }
+void Control::SetText(const std::string& text) { SetWindowTextW(hwnd_, Wide(text).c_str()); }
 
 void Control::CreateChild(HWND parent, const char* className, const std::string& caption, DWORD style,
                           DWORD exStyle, const Bounds& b) {
-  hwnd_ = CreateWindowExA(exStyle, className, caption.c_str(), style | WS_CHILD, b.left, b.top, b.width,
-                          b.height, parent, nullptr, GetModuleHandleA(nullptr), nullptr);
+  hwnd_ = CreateWindowExW(exStyle, Wide(className).c_str(), Wide(caption).c_str(), style | WS_CHILD, b.left, b.top,
+                          b.width, b.height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!hwnd_) return;
   SetPropA(hwnd_, kObjectProperty, this);
   // Controls take their parent's font, as the form's controls do.
-  SendMessageA(hwnd_, WM_SETFONT, SendMessageA(parent, WM_GETFONT, 0, 0), FALSE);
+  SendMessageW(hwnd_, WM_SETFONT, SendMessageW(parent, WM_GETFONT, 0, 0), FALSE);
 }
 
 bool RouteControlMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
@@ -84,39 +86,40 @@ LRESULT Window::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_GETFONT) return reinterpret_cast<LRESULT>(font_);
   LRESULT result = 0;
   if (RouteControlMessage(msg, wp, lp, &result)) return result;
-  return DefWindowProcA(hwnd_, msg, wp, lp);
+  return DefWindowProcW(hwnd_, msg, wp, lp);
 }
 
 void Window::RegisterClassOnce(const char* className, HBRUSH background, HICON icon) {
   static std::set<std::string> registered;
   if (!registered.insert(className).second) return;
-  WNDCLASSA wc = {};
+  const std::wstring name = Wide(className);
+  WNDCLASSW wc = {};
   wc.lpfnWndProc = Procedure;
-  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.hInstance = GetModuleHandleW(nullptr);
   wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
   wc.hbrBackground = background;
   wc.hIcon = icon;
-  wc.lpszClassName = className;
-  RegisterClassA(&wc);
+  wc.lpszClassName = name.c_str();
+  RegisterClassW(&wc);
 }
 
 void Window::CreateWindowOfClass(const char* className, HWND parent, const std::string& caption, DWORD style,
                                  DWORD exStyle, int x, int y, int w, int h, HMENU menu) {
-  CreateWindowExA(exStyle, className, caption.c_str(), style, x, y, w, h, parent, menu,
-                  GetModuleHandleA(nullptr), this);
+  CreateWindowExW(exStyle, Wide(className).c_str(), Wide(caption).c_str(), style, x, y, w, h, parent, menu,
+                  GetModuleHandleW(nullptr), this);
 }
 
 LRESULT CALLBACK Window::Procedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCREATE) {
-    auto* self = static_cast<Window*>(reinterpret_cast<CREATESTRUCTA*>(lp)->lpCreateParams);
+    auto* self = static_cast<Window*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
     self->hwnd_ = hwnd;
     SetPropA(hwnd, kObjectProperty, static_cast<Control*>(self));
   }
   auto* self = static_cast<Window*>(ControlFromHandle(hwnd));
-  if (!self) return DefWindowProcA(hwnd, msg, wp, lp);
+  if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
   if (msg == WM_NCDESTROY) {
     RemovePropA(hwnd, kObjectProperty);
-    LRESULT r = DefWindowProcA(hwnd, msg, wp, lp);
+    LRESULT r = DefWindowProcW(hwnd, msg, wp, lp);
     self->hwnd_ = nullptr;
     return r;
   }

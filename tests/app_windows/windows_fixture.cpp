@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/options_dialog.h"
 #include "platform/msgbox.h"
+#include "tests/support/system_fixtures.h"
 #include "tests/support/window_driver.h"
 
 namespace quillet::testing_windows {
@@ -39,7 +40,7 @@ void WindowsFixture::TearDown() {
 }
 
 void WindowsFixture::StartWith(const std::string& catalogue) {
-  CreateDirectoryA("TGF", nullptr);
+  quillet::SjisCreateDirectory("TGF", nullptr);
   testing_support::WriteFile("TGF\\TEST.TGF", catalogue);
   Form1 = new TForm1;
   Form1->Create();

@@ -84,8 +84,8 @@ TEST_F(LogTest, OtherKindsDoNothing) {
 }
 
 TEST_F(LogTest, AFileThatCannotBeOpenedGetsABoxOfItsOwn) {
-  CreateDirectoryA("_errdb.TXT", nullptr);
-  CreateDirectoryA("_ZwLog.TXT", nullptr);
+  quillet::SjisCreateDirectory("_errdb.TXT", nullptr);
+  quillet::SjisCreateDirectory("_ZwLog.TXT", nullptr);
   Settings.logEnabled = 1;
   WriteLogEntry("本来のエラー", kLogError, "d");
   WriteLogEntry("trace", kLogTrace, "d");

@@ -159,8 +159,8 @@ TEST_F(SettingsTest, ATempPathOf128CharactersOrMoreIsNotTaken) {
   const std::string base = scratch_.path().string() + "\\";
   const std::string fits = base + std::string(127 - base.size() - 1, 'f');      // 127 with its backslash
   const std::string tooLong = base + std::string(128 - base.size() - 1, 'l');   // 128 with its backslash
-  CreateDirectoryA(fits.c_str(), nullptr);
-  CreateDirectoryA(tooLong.c_str(), nullptr);
+  quillet::SjisCreateDirectory(fits.c_str(), nullptr);
+  quillet::SjisCreateDirectory(tooLong.c_str(), nullptr);
   {
     TmpVariable tmp(fits);
     ResetSettings();
@@ -191,10 +191,10 @@ TEST_F(SettingsTest, SavingFailuresAreReported) {
     recorder_.boxes.clear();
     HANDLE held = INVALID_HANDLE_VALUE;
     if (c.folderInTheWay) {
-      CreateDirectoryA("ZEWO.INI", nullptr);
+      quillet::SjisCreateDirectory("ZEWO.INI", nullptr);
     } else {
       WriteBytes("ZEWO.INI", "x");
-      held = CreateFileA("ZEWO.INI", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+      held = quillet::SjisCreateFile("ZEWO.INI", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
       ASSERT_NE(held, INVALID_HANDLE_VALUE);
     }
     Settings = Sample();

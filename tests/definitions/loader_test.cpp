@@ -397,7 +397,7 @@ TEST_F(LoaderTest, CopyLine) {
 class LoadDefinitionsTest : public LoaderTest {};
 
 TEST_F(LoadDefinitionsTest, ReadsEveryFileOfTheFolder) {
-  CreateDirectoryA("TGF", nullptr);
+  quillet::SjisCreateDirectory("TGF", nullptr);
   WriteBytes("TGF\\one.TGF", "[title]\nA\n[end]\n[title]\nB\n[end]\n");
   WriteBytes("TGF\\two.tgf", "[title]\nC\n[end]\n");
   WriteBytes("TGF\\notes.txt", "[title]\nD\n[end]\n");
@@ -407,7 +407,7 @@ TEST_F(LoadDefinitionsTest, ReadsEveryFileOfTheFolder) {
 }
 
 TEST_F(LoadDefinitionsTest, FilesWithoutAnEndLoadNothing) {
-  CreateDirectoryA("TGF", nullptr);
+  quillet::SjisCreateDirectory("TGF", nullptr);
   WriteBytes("TGF\\a.TGF", "[title]\nA\n[file]\nx\n");
   WriteBytes("TGF\\b.TGF", "");
   EXPECT_EQ(LoadDefinitions(), 0);
@@ -426,14 +426,14 @@ TEST_F(LoadDefinitionsTest, FailuresAreReported) {
       {"TGF is a file", [] { WriteBytes("TGF", "x"); }, "定義ファイルのディレクトリが見つかりません", ""},
       {"no definition file",
        [] {
-         CreateDirectoryA("TGF", nullptr);
+         quillet::SjisCreateDirectory("TGF", nullptr);
          WriteBytes("TGF\\a.txt", "[end]\n");
        },
        "定義ファイルが見つかりません", "TGF\\*.TGF"},
       {"a .TGF that is a folder",
        [] {
-         CreateDirectoryA("TGF", nullptr);
-         CreateDirectoryA("TGF\\dir.TGF", nullptr);
+         quillet::SjisCreateDirectory("TGF", nullptr);
+         quillet::SjisCreateDirectory("TGF\\dir.TGF", nullptr);
        },
        "定義ファイルのが開けません", "TGF\\dir.TGF"},
   };
@@ -450,7 +450,7 @@ TEST_F(LoadDefinitionsTest, FailuresAreReported) {
 }
 
 TEST_F(LoadDefinitionsTest, The799thDefinitionAcrossFilesFailsTheLoad) {
-  CreateDirectoryA("TGF", nullptr);
+  quillet::SjisCreateDirectory("TGF", nullptr);
   std::string first, second;
   for (int i = 0; i < 700; ++i) first += "[end]\n";
   for (int i = 0; i < 99; ++i) second += "[end]\n";

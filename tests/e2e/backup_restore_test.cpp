@@ -53,12 +53,12 @@ TEST_F(BackupRestoreTest, BackUpListRestoreAndDeleteThroughTheWindow) {
   quillet::TestRegistryKey key;
   const std::string game = dir_ + "\\Games\\ソフト";
   key.SetString("Game", "ExePath", game + "\\game.exe");
-  CreateDirectoryA((dir_ + "\\Games").c_str(), nullptr);
-  CreateDirectoryA(game.c_str(), nullptr);
-  CreateDirectoryA((game + "\\save").c_str(), nullptr);
+  quillet::SjisCreateDirectory((dir_ + "\\Games").c_str(), nullptr);
+  quillet::SjisCreateDirectory(game.c_str(), nullptr);
+  quillet::SjisCreateDirectory((game + "\\save").c_str(), nullptr);
   WriteFile(game + "\\save\\slot1.sav", "one");
   WriteFile(game + "\\save\\表.sav", "two");
-  CreateDirectoryA((dir_ + "\\Data").c_str(), nullptr);
+  quillet::SjisCreateDirectory((dir_ + "\\Data").c_str(), nullptr);
   WriteFile(dir_ + "\\Data\\dict.txt", "words");
   WriteFile(dir_ + "\\app.ini", "[Paths]\r\nData=" + dir_ + "\\Data\r\n");
   AddDefinitionFile("GAME.TGF",
@@ -91,10 +91,10 @@ TEST_F(BackupRestoreTest, BackUpListRestoreAndDeleteThroughTheWindow) {
   auto archives = [this](const std::string& folder, const char* pattern) {
     std::vector<std::string> names;
     WIN32_FIND_DATAA data;
-    HANDLE h = FindFirstFileA((folder + pattern).c_str(), &data);
+    HANDLE h = quillet::SjisFindFirstFile((folder + pattern).c_str(), &data);
     if (h == INVALID_HANDLE_VALUE) return names;
     do names.push_back(data.cFileName);
-    while (FindNextFileA(h, &data));
+    while (quillet::SjisFindNextFile(h, &data));
     FindClose(h);
     return names;
   };
@@ -115,8 +115,8 @@ TEST_F(BackupRestoreTest, BackUpListRestoreAndDeleteThroughTheWindow) {
 
   // Files change and go; the restore brings them back.
   WriteFile(game + "\\save\\slot1.sav", "changed");
-  DeleteFileA((game + "\\save\\表.sav").c_str());
-  DeleteFileA((dir_ + "\\Data\\dict.txt").c_str());
+  quillet::SjisDeleteFile((game + "\\save\\表.sav").c_str());
+  quillet::SjisDeleteFile((dir_ + "\\Data\\dict.txt").c_str());
   SelectRow(Control(quillet::ids::kListBox3), 0);
   Press(quillet::ids::kButton2);
   boxes = AnswerBoxesUntil([&] { return FileExists(dir_ + "\\Data\\dict.txt") && !FileExists(temp + "ZEWO"); });
@@ -167,9 +167,9 @@ TEST_F(BackupRestoreTest, PreviewShowsWhatABackupWouldTakeHere) {
   quillet::TestRegistryKey key;
   const std::string game = dir_ + "\\Games\\ソフト";
   key.SetString("Game", "ExePath", game + "\\game.exe");
-  CreateDirectoryA((dir_ + "\\Games").c_str(), nullptr);
-  CreateDirectoryA(game.c_str(), nullptr);
-  CreateDirectoryA((game + "\\save").c_str(), nullptr);
+  quillet::SjisCreateDirectory((dir_ + "\\Games").c_str(), nullptr);
+  quillet::SjisCreateDirectory(game.c_str(), nullptr);
+  quillet::SjisCreateDirectory((game + "\\save").c_str(), nullptr);
   WriteFile(game + "\\save\\slot1.sav", std::string(1000, 'a'));
   WriteFile(game + "\\save\\slot2.sav", std::string(234, 'b'));
   WriteFile(dir_ + "\\app.ini", "[Paths]\r\nData=" + game + "\r\n");
@@ -250,10 +250,10 @@ namespace {
 TEST_F(BackupRestoreTest, ALargeBackupShowsItsProgressAndEnds) {
   Install("Quillet.exe", true);
   const std::string data = dir_ + "\\Data";
-  CreateDirectoryA(data.c_str(), nullptr);
+  quillet::SjisCreateDirectory(data.c_str(), nullptr);
   for (int d = 0; d < 40; ++d) {
     const std::string folder = data + "\\f" + std::to_string(d);
-    CreateDirectoryA(folder.c_str(), nullptr);
+    quillet::SjisCreateDirectory(folder.c_str(), nullptr);
     for (int i = 0; i < 80; ++i) WriteFile(folder + "\\s" + std::to_string(i) + ".dat", std::string(8000 + i, 'a' + d % 26));
   }
   AddDefinitionFile("BIG.TGF", "[title]\n大きな定義\n[file]\n" + data + "\\*.*\n[svdir]\n" + save_ +
@@ -280,7 +280,7 @@ TEST_F(BackupRestoreTest, ALargeBackupShowsItsProgressAndEnds) {
   EXPECT_FALSE(IsWindow(progress));
   EXPECT_TRUE(IsWindowEnabled(main_));
   WIN32_FIND_DATAA found;
-  HANDLE h = FindFirstFileA((store_ + "\\*.LZH").c_str(), &found);
+  HANDLE h = quillet::SjisFindFirstFile((store_ + "\\*.LZH").c_str(), &found);
   EXPECT_NE(h, INVALID_HANDLE_VALUE);
   if (h != INVALID_HANDLE_VALUE) FindClose(h);
 }

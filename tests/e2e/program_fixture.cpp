@@ -1,5 +1,7 @@
 #include "tests/e2e/program_fixture.h"
 
+#include "tests/support/system_fixtures.h"
+
 using namespace testing_support;
 
 namespace e2e {
@@ -16,16 +18,16 @@ void ProgramFixture::TearDown() {
 
 void ProgramFixture::Install(const std::string& exeName, bool withLibrary) {
   exe_ = dir_ + "\\" + exeName;
-  ASSERT_TRUE(CopyFileA(QUILLET_EXE, exe_.c_str(), FALSE)) << QUILLET_EXE;
+  ASSERT_TRUE(quillet::SjisCopyFile(QUILLET_EXE, exe_.c_str(), FALSE)) << QUILLET_EXE;
   if (withLibrary) {
     std::string dll = QUILLET_DLL;
     if (dll.empty()) GTEST_SKIP() << "the archiver library is not part of this build";
-    ASSERT_TRUE(CopyFileA(dll.c_str(), (dir_ + "\\Unlha32.dll").c_str(), FALSE));
+    ASSERT_TRUE(quillet::SjisCopyFile(dll.c_str(), (dir_ + "\\Unlha32.dll").c_str(), FALSE));
   }
 }
 
 void ProgramFixture::AddDefinitionFile(const std::string& name, const std::string& text) {
-  CreateDirectoryA((dir_ + "\\TGF").c_str(), nullptr);
+  quillet::SjisCreateDirectory((dir_ + "\\TGF").c_str(), nullptr);
   std::string crlf;
   for (char c : text) {
     if (c == '\n') crlf += '\r';

@@ -157,12 +157,12 @@ TEST_F(StartupTest, OnlyAStagingAreaOfOursIsWipedAtStartUp) {
     record[1] = 'c';
     if (!c.emptyTempFolder) record.replace(8, temp.size(), temp);
     WriteFile(dir_ + "\\ZEWO.INI", record);
-    CreateDirectoryA(temp.c_str(), nullptr);
-    for (const char* d : {"ZEWO", "ZEWO\\WIN", "ZEWO\\WIN\\sub"}) CreateDirectoryA((temp + d).c_str(), nullptr);
+    quillet::SjisCreateDirectory(temp.c_str(), nullptr);
+    for (const char* d : {"ZEWO", "ZEWO\\WIN", "ZEWO\\WIN\\sub"}) quillet::SjisCreateDirectory((temp + d).c_str(), nullptr);
     WriteFile(temp + "ZEWO\\WIN\\system.ini", "x");
     WriteFile(temp + "ZEWO\\WIN\\sub\\locked.dat", "y");
-    SetFileAttributesA((temp + "ZEWO\\WIN\\sub\\locked.dat").c_str(), FILE_ATTRIBUTE_READONLY);
-    SetFileAttributesA((temp + "ZEWO\\WIN\\sub").c_str(), FILE_ATTRIBUTE_HIDDEN);
+    quillet::SjisSetFileAttributes((temp + "ZEWO\\WIN\\sub\\locked.dat").c_str(), FILE_ATTRIBUTE_READONLY);
+    quillet::SjisSetFileAttributes((temp + "ZEWO\\WIN\\sub").c_str(), FILE_ATTRIBUTE_HIDDEN);
     WriteFile(temp + "keep.txt", "not ours");
     if (c.marked) WriteFile(temp + "ZEWO.QUILLET", "");
     // A link in there points at a file of the user's.

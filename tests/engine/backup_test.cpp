@@ -75,12 +75,12 @@ class BackupTest : public ::testing::Test {
     DefinitionCatalogue[0].archiverSwitch = archiverSwitch;
     DefinitionCatalogue[0].fileList = fileList;
   }
-  bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+  bool Exists(const std::string& path) { return quillet::SjisGetFileAttributes(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
   // What an independent reader finds in an archive.
   Entries Unpacked(const std::string& archive, const char* tool) {
     const std::string out = root_ + "\\out-" + tool;
     RemoveTreeForGood(out);
-    CreateDirectoryA(out.c_str(), nullptr);
+    quillet::SjisCreateDirectory(out.c_str(), nullptr);
     const std::string log = root_ + "\\" + tool + ".log";
     WriteBytes(log, "");
     std::string script = std::string(tool) == "lhasa" ? "cd {" + out + "} && lhasa xq {" + archive + "}"
@@ -124,16 +124,16 @@ TEST_F(BackupTest, StagedBackupRestoreAndUndo) {
   EXPECT_EQ(ListArchives('c', DefinitionCatalogue[0]).size(), 2u);
 
   // The originals change and go; the restore brings them back.
-  SetFileAttributesA((game_ + "\\save\\sub\\b.sav").c_str(), FILE_ATTRIBUTE_NORMAL);
-  DeleteFileA((game_ + "\\save\\sub\\b.sav").c_str());
-  DeleteFileA((root_ + "\\Data能\\dict.txt").c_str());
+  quillet::SjisSetFileAttributes((game_ + "\\save\\sub\\b.sav").c_str(), FILE_ATTRIBUTE_NORMAL);
+  quillet::SjisDeleteFile((game_ + "\\save\\sub\\b.sav").c_str());
+  quillet::SjisDeleteFile((root_ + "\\Data能\\dict.txt").c_str());
   recorder_.boxes.clear();
   fixedTime.minute = 30;
   RestoreArchive(0, 'c', "260105_080142.LZH");
   EXPECT_EQ(recorder_.boxes, std::vector<RecordedBox>{kIniBox(root_ + "\\Data能")}) << ReadBytes("_errdb.TXT");
   EXPECT_EQ(ReadBytes(game_ + "\\save\\a.sav"), "slot a");
   EXPECT_EQ(ReadBytes(game_ + "\\save\\sub\\b.sav"), "slot b");
-  EXPECT_NE(GetFileAttributesA((game_ + "\\save\\sub\\b.sav").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_NE(quillet::SjisGetFileAttributes((game_ + "\\save\\sub\\b.sav").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
   EXPECT_EQ(ReadBytes(root_ + "\\Data能\\dict.txt"), "words");
   EXPECT_FALSE(Exists(root_ + "\\tmp\\ZEWO"));
 
@@ -239,7 +239,7 @@ class SmallStoreTest : public BackupTest {
     mount_ = "/tmp/quillet-store-" + std::to_string(GetCurrentProcessId());
     if (!RunShellScript("mkdir -p " + mount_ + " && mount -t tmpfs -o size=256k tmpfs " + mount_ +
                         " && ln -sfn " + mount_ + " \"$WINEPREFIX/dosdevices/q:\"") ||
-        GetFileAttributesA("q:\\") == INVALID_FILE_ATTRIBUTES)
+        quillet::SjisGetFileAttributes("q:\\") == INVALID_FILE_ATTRIBUTES)
       GTEST_SKIP() << "no small disk can be mounted here";
     mounted_ = true;
     TheDriveBoxes().mainDrive = [] { return 'q'; };
@@ -274,7 +274,7 @@ TEST_F(SmallStoreTest, AFullOrReadOnlyDiskLosesNothing) {
 
   // A read-only store. A restore that would replace files cannot keep their state
   // beside the archive, so it replaces nothing and says why.
-  DeleteFileA((game_ + "\\save\\big.sav").c_str());
+  quillet::SjisDeleteFile((game_ + "\\save\\big.sav").c_str());
   ASSERT_TRUE(RunShellScript("mount -o remount,ro " + mount_));
   PutFile(game_ + "\\save\\a.sav", "changed");
   recorder_.boxes.clear();
@@ -282,7 +282,7 @@ TEST_F(SmallStoreTest, AFullOrReadOnlyDiskLosesNothing) {
   EXPECT_EQ(ReadBytes(game_ + "\\save\\a.sav"), "changed");
   EXPECT_EQ(recorder_.boxes.back(), ErrorBox("復元前の状態を保存できないため、復元を中止しました"));
   // With nothing to replace, it restores.
-  SetFileAttributesA((game_ + "\\save\\sub\\b.sav").c_str(), FILE_ATTRIBUTE_NORMAL);
+  quillet::SjisSetFileAttributes((game_ + "\\save\\sub\\b.sav").c_str(), FILE_ATTRIBUTE_NORMAL);
   RemoveTreeForGood(game_ + "\\save");
   RestoreArchive(0, 'q', "260105_080142.LZH");
   EXPECT_EQ(ReadBytes(game_ + "\\save\\a.sav"), "slot a");
@@ -308,13 +308,13 @@ TEST_F(BackupTest, ARestoreOnAnotherMachinePutsEveryFileIntoThatMachinesFolders)
   Define("00a -r -x1", "[%WIN%\\" + ini + "] [%RG0%%-1%\\save\\*.*]");
   DetectOsKind();
   RunBackup(0);
-  DeleteFileA(here.c_str());
+  quillet::SjisDeleteFile(here.c_str());
   ASSERT_TRUE(Exists(store_ + "\\260105_080142.LZH")) << ReadBytes("_errdb.TXT");
 
   // The other machine runs Windows 98 in D:\WIN98-like folder and has the game elsewhere.
   const std::string otherWindows = root_ + "\\OtherWin";
   const std::string otherGame = root_ + "\\Other Games\\ソフト";
-  CreateDirectoryA(otherWindows.c_str(), nullptr);
+  quillet::SjisCreateDirectory(otherWindows.c_str(), nullptr);
   key_.SetString("Game", "ExePath", otherGame + "\\game.exe");
   HKEY k;
   ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", 0, KEY_SET_VALUE, &k),
@@ -367,8 +367,8 @@ TEST_F(BackupTest, ProgressIsReportedAndChangesNothingOfTheBackup) {
   RunBackup(0);
   const std::string plain = ReadBytes(store_ + "\\260105_080142.LZH");
   const std::string plainLog = WithoutTimes(ReadBytes("_ZwLog.TXT"));
-  DeleteFileA((store_ + "\\260105_080142.LZH").c_str());
-  DeleteFileA("_ZwLog.TXT");
+  quillet::SjisDeleteFile((store_ + "\\260105_080142.LZH").c_str());
+  quillet::SjisDeleteFile("_ZwLog.TXT");
 
   RecordingSink sink;
   SetProgressSink(&sink);

@@ -29,7 +29,7 @@ class StagingTest : public ::testing::Test {
     DefinitionCatalogue[0] = BakList{};
   }
 
-  bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+  bool Exists(const std::string& path) { return quillet::SjisGetFileAttributes(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
   ScratchFolder scratch_;
   BoxRecorder recorder_;
@@ -65,13 +65,13 @@ TEST_F(StagingTest, ADefinitionStagesInByMacroAndBackOut) {
 
   // Restore: the originals change or go, then come back from the staging area.
   PutFile(game + "\\save\\slot1.sav", "changed");
-  SetFileAttributesA((game + "\\save\\old\\slot0.sav").c_str(), FILE_ATTRIBUTE_NORMAL);
-  DeleteFileA((game + "\\save\\old\\slot0.sav").c_str());
-  DeleteFileA((root_ + "\\data\\game.cfg").c_str());
+  quillet::SjisSetFileAttributes((game + "\\save\\old\\slot0.sav").c_str(), FILE_ATTRIBUTE_NORMAL);
+  quillet::SjisDeleteFile((game + "\\save\\old\\slot0.sav").c_str());
+  quillet::SjisDeleteFile((root_ + "\\data\\game.cfg").c_str());
   EXPECT_EQ(ExpandPathMacros(list, 0, "00", kStageOut, StageItem), "\"" + temp_ + "\" ZEWO\\*.*");
   EXPECT_EQ(ReadBytes(game + "\\save\\slot1.sav"), "one");
   EXPECT_EQ(ReadBytes(game + "\\save\\old\\slot0.sav"), "zero");
-  EXPECT_NE(GetFileAttributesA((game + "\\save\\old\\slot0.sav").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_NE(quillet::SjisGetFileAttributes((game + "\\save\\old\\slot0.sav").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
   EXPECT_EQ(ReadBytes(root_ + "\\data\\game.cfg"), "cfg");
   EXPECT_TRUE(recorder_.boxes.empty());
 
@@ -121,9 +121,9 @@ TEST_F(StagingTest, LeftoversGoWhateverTheirBits) {
   // What an unpacked archive leaves: folders with the archive, hidden or read-only bit.
   PutFile(area_ + "\\RG0\\x\\y.txt", "y", FILE_ATTRIBUTE_READONLY);
   PutFile(area_ + "\\RG1\\z.txt", "z", FILE_ATTRIBUTE_HIDDEN);
-  SetFileAttributesA((area_ + "\\RG0").c_str(), FILE_ATTRIBUTE_ARCHIVE);
-  SetFileAttributesA((area_ + "\\RG0\\x").c_str(), FILE_ATTRIBUTE_READONLY);
-  SetFileAttributesA((area_ + "\\RG1").c_str(), FILE_ATTRIBUTE_HIDDEN);
+  quillet::SjisSetFileAttributes((area_ + "\\RG0").c_str(), FILE_ATTRIBUTE_ARCHIVE);
+  quillet::SjisSetFileAttributes((area_ + "\\RG0\\x").c_str(), FILE_ATTRIBUTE_READONLY);
+  quillet::SjisSetFileAttributes((area_ + "\\RG1").c_str(), FILE_ATTRIBUTE_HIDDEN);
   EXPECT_EQ(StageFiles(" ", " ", kStageWipe), 0);
   EXPECT_FALSE(Exists(area_));
   EXPECT_FALSE(Exists(area_ + ".QUILLET"));

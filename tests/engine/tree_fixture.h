@@ -13,7 +13,7 @@ namespace quillet {
 // " [RHS]" after it for the read-only, hidden and system bits it carries.
 inline void ListTree(const std::string& folder, const std::string& prefix, std::map<std::string, std::string>& out) {
   WIN32_FIND_DATAA data;
-  HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &data);
+  HANDLE h = quillet::SjisFindFirstFile((folder + "\\*").c_str(), &data);
   if (h == INVALID_HANDLE_VALUE) return;
   do {
     std::string name = data.cFileName;
@@ -30,7 +30,7 @@ inline void ListTree(const std::string& folder, const std::string& prefix, std::
     } else {
       out[prefix + name] = ReadBytes(folder + "\\" + name) + shown;
     }
-  } while (FindNextFileA(h, &data));
+  } while (quillet::SjisFindNextFile(h, &data));
   FindClose(h);
 }
 
@@ -44,18 +44,18 @@ inline std::map<std::string, std::string> Tree(const std::string& folder) {
 inline void PutFile(const std::string& path, const std::string& content, DWORD attributes = 0) {
   std::string folder = path.substr(0, path.find_last_of('\\'));
   for (size_t at = folder.find('\\', 3); ; at = folder.find('\\', at + 1)) {
-    CreateDirectoryA(folder.substr(0, at).c_str(), nullptr);
+    quillet::SjisCreateDirectory(folder.substr(0, at).c_str(), nullptr);
     if (at == std::string::npos) break;
   }
-  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  quillet::SjisSetFileAttributes(path.c_str(), FILE_ATTRIBUTE_NORMAL);
   WriteBytes(path, content);
-  if (attributes) SetFileAttributesA(path.c_str(), attributes);
+  if (attributes) quillet::SjisSetFileAttributes(path.c_str(), attributes);
 }
 
 inline void PutFolder(const std::string& path, DWORD attributes = 0) {
   PutFile(path + "\\.keep", "");
-  DeleteFileA((path + "\\.keep").c_str());
-  if (attributes) SetFileAttributesA(path.c_str(), attributes);
+  quillet::SjisDeleteFile((path + "\\.keep").c_str());
+  if (attributes) quillet::SjisSetFileAttributes(path.c_str(), attributes);
 }
 
 }  // namespace quillet

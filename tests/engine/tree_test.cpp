@@ -39,7 +39,7 @@ TEST_F(TreeTest, CopyTreeCopiesMatchingFilesOfEveryVisibleLevel) {
   PutFile(src_ + "\\sub\\deep\\c.txt", "c");
   PutFolder(src_ + "\\empty");
   PutFile(src_ + "\\secret\\a.ini", "hidden folder");
-  SetFileAttributesA((src_ + "\\secret").c_str(), FILE_ATTRIBUTE_HIDDEN);
+  quillet::SjisSetFileAttributes((src_ + "\\secret").c_str(), FILE_ATTRIBUTE_HIDDEN);
 
   copyCount = 0;
   CopyTree(src_, dst_, "*.ini");
@@ -81,7 +81,7 @@ TEST_F(TreeTest, OverlappingFoldersAreRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source + " -> " + c.target);
     recorder_.boxes.clear();
-    DeleteFileA((root_ + "\\_errdb.TXT").c_str());
+    quillet::SjisDeleteFile((root_ + "\\_errdb.TXT").c_str());
     copyCount = 0;
     CopyFiles(c.source, c.target, "*.*");
     if (c.detail.empty()) {
@@ -140,12 +140,12 @@ TEST_F(TreeTest, DeleteTreeEmptiesEveryFolderWhateverItsBits) {
   PutFile(area + "\\hidden\\deep\\h.txt", "h", FILE_ATTRIBUTE_HIDDEN);
   PutFile(area + "\\readonly\\s.txt", "s", FILE_ATTRIBUTE_SYSTEM);
   PutFile(area + "\\top.txt", "t", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
-  SetFileAttributesA((area + "\\archived").c_str(), FILE_ATTRIBUTE_ARCHIVE);
-  SetFileAttributesA((area + "\\hidden").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
-  SetFileAttributesA((area + "\\readonly").c_str(), FILE_ATTRIBUTE_READONLY);
+  quillet::SjisSetFileAttributes((area + "\\archived").c_str(), FILE_ATTRIBUTE_ARCHIVE);
+  quillet::SjisSetFileAttributes((area + "\\hidden").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+  quillet::SjisSetFileAttributes((area + "\\readonly").c_str(), FILE_ATTRIBUTE_READONLY);
   DeleteTree(area);
   EXPECT_EQ(Tree(area), Entries{});
-  EXPECT_NE(GetFileAttributesA(area.c_str()), INVALID_FILE_ATTRIBUTES) << "the folder itself stays";
+  EXPECT_NE(quillet::SjisGetFileAttributes(area.c_str()), INVALID_FILE_ATTRIBUTES) << "the folder itself stays";
   EXPECT_TRUE(recorder_.boxes.empty());
 }
 

@@ -158,7 +158,7 @@ TEST(DrivePartTest, Table) {
 
 TEST_F(RegistryTest, IniValuesComeFromTheWindowsFolderWhenNoFolderIsNamed) {
   const std::string name = "quillet-test-" + std::to_string(GetCurrentProcessId()) + ".ini";
-  ASSERT_TRUE(WritePrivateProfileStringA("表", "能", "ソフト", name.c_str()));
+  ASSERT_TRUE(WriteIniValue(name, "表", "能", "ソフト"));
   EXPECT_EQ(ReadIniValue(name, "表", "能", "-1"), "ソフト");
   EXPECT_EQ(ReadIniValue(name, "表", "missing", "fallback"), "fallback");
   EXPECT_EQ(ReadIniValue(name + ".none", "表", "能", "-1"), "-1");
@@ -167,7 +167,7 @@ TEST_F(RegistryTest, IniValuesComeFromTheWindowsFolderWhenNoFolderIsNamed) {
   EXPECT_EQ(recorder_.boxes, boxes);
   char windows[MAX_PATH];
   GetWindowsDirectoryA(windows, sizeof windows);
-  EXPECT_TRUE(DeleteFileA((std::string(windows) + "\\" + name).c_str()));
+  EXPECT_TRUE(quillet::SjisDeleteFile((std::string(windows) + "\\" + name).c_str()));
 }
 
 }  // namespace

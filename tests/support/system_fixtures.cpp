@@ -2,7 +2,39 @@
 
 #include <shlwapi.h>
 
+#include <vector>
+
+#include "platform/code_page.h"
+
 namespace quillet {
+
+void WriteBytes(const std::string& name, const std::string& bytes) {
+  HANDLE h = SjisCreateFile(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return;
+  DWORD put = 0;
+  if (!bytes.empty()) ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
+  CloseHandle(h);
+}
+
+std::string ReadBytes(const std::string& name) {
+  HANDLE h = SjisCreateFile(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                            nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::string();
+  std::string bytes;
+  char buffer[65536];
+  DWORD got = 0;
+  while (::ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+  CloseHandle(h);
+  return bytes;
+}
+
+bool PathExists(const std::string& name) { return SjisGetFileAttributes(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+bool WriteIniValue(const std::string& file, const std::string& section, const std::string& key,
+                   const std::string& value) {
+  return WritePrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), Wide(value).c_str(),
+                                    Wide(file).c_str()) != FALSE;
+}
 
 TestRegistryKey::TestRegistryKey() {
   static int serial = 0;
@@ -30,7 +62,16 @@ void TestRegistryKey::SetBinary(const std::string& subKey, const std::string& na
 
 void TestRegistryKey::SetString(const std::string& subKey, const std::string& name, const std::string& value,
                                 DWORD type) {
-  SetBinary(subKey, name, type, value.c_str(), static_cast<DWORD>(value.size() + 1));
+  // Stored as Windows stores strings, in UTF-16, from the Shift-JIS text.
+  std::string where = subKey.empty() ? subKey_ : subKey_ + "\\" + subKey;
+  HKEY key;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, Wide(where).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
+    return;
+  std::wstring data = Wide(value);
+  RegSetValueExW(key, name.empty() ? nullptr : Wide(name).c_str(), 0, type, reinterpret_cast<const BYTE*>(data.c_str()),
+                 static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
 }
 
 std::string MachineValue(const char* key, const char* name) {
@@ -51,10 +92,7 @@ std::string UnixPath(const std::string& windowsPath) {
   auto convert = reinterpret_cast<Function>(
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
   if (!convert) return std::string();
-  int n = MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, nullptr, 0);
-  std::wstring wide(n, L'\0');
-  MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide.data(), n);
-  char* unix = convert(wide.c_str());
+  char* unix = convert(Wide(windowsPath).c_str());
   if (!unix) return std::string();
   std::string result = unix;
   HeapFree(GetProcessHeap(), 0, unix);

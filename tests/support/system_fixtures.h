@@ -5,7 +5,18 @@
 
 #include <string>
 
+#include "platform/syscalls_sjis.h"
+
 namespace quillet {
+
+// Files written and read byte for byte; names are Shift-JIS, whatever the system's
+// code page, and relative ones are taken from the current directory.
+void WriteBytes(const std::string& name, const std::string& bytes);
+std::string ReadBytes(const std::string& name);
+bool PathExists(const std::string& name);
+// An INI value written as a Japanese program writes it, with Shift-JIS names.
+bool WriteIniValue(const std::string& file, const std::string& section, const std::string& key,
+                   const std::string& value);
 
 // A fresh key HKEY_CURRENT_USER\Software\QuilletTest-<pid>-<n>, removed with
 // everything below it when the holder goes.

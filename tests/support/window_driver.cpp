@@ -162,19 +162,11 @@ std::string MakeTempFolder(const std::string& tag) {
   }
 }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+void WriteFile(const std::string& path, const std::string& bytes) { quillet::WriteBytes(path, bytes); }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+std::string ReadFile(const std::string& path) { return quillet::ReadBytes(path); }
 
-bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool FileExists(const std::string& path) { return quillet::PathExists(path); }
 
 void RemoveTree(const std::string& path) { quillet::RemoveTreeForGood(path); }
 

@@ -5,11 +5,7 @@
 namespace lha {
 namespace {
 
-// A three-byte match far back costs more bits than the three literals it replaces
-// (measured: dropping them within -lh5-'s 8 KiB window made archives larger).
-constexpr unsigned kTooFar = 16384;
-
-constexpr MatchTuning kTuning{64, 32, 128, 32};
+constexpr MatchTuning kTuning{64, 32, 128, 32, 1};
 
 }  // namespace
 
@@ -20,11 +16,14 @@ Status PackLzh(Source& src, PackedOut& out, unsigned long long maxSize, PackResu
   if (!buffers.block) buffers.block.reset(new BlockSymbols);
   MatchFinder& mf = *buffers.finder;
   mf.Reset();
-  BlockSymbols* block = buffers.block.get();
-  block->Clear();
+  BlockSymbols& block = *buffers.block;
+  block.Clear();
   BitWriter& bits = buffers.bits;
   bits.Clear();
   unsigned long long packed = 0;
+  Prices& prices = buffers.prices;
+  if (buffers.pricesNp != P::kNP) prices.Initial(P::kNP);
+  buffers.pricesNp = P::kNP;
 
   auto drain = [&]() {
     packed += bits.Size();
@@ -33,46 +32,68 @@ Status PackLzh(Source& src, PackedOut& out, unsigned long long maxSize, PackResu
     return ok;
   };
   auto endBlock = [&]() {
-    EncodeBlock(*block, P::kNP, P::kPBit, bits);
-    block->Clear();
+    EncodeBlock(block, P::kNP, P::kPBit, bits);
+    prices.FromFrequencies(block.cFreq, block.pFreq, P::kNP);
+    block.Clear();
     return drain();
   };
 
-  // Lazy matching: a match found at one position is held while the next is tried.
-  unsigned curLen = 0, curDist = 0;
-  bool pendingLiteral = false;
+  // Lazy matching: a match is held while up to kTuning.depth - 1 later positions are
+  // tried for one that saves more. `waiting` bytes before the current position are
+  // not yet coded; a held match begins at the first of them.
+  unsigned heldLen = 0, heldDist = 0, waiting = 0;
+  int heldGain = 0;
   for (;;) {
     if (mf.Ahead() < MatchFinder::kLookahead && !mf.Ended()) {
       if (!mf.Fill(src)) return Status::ReadError;
       if (mf.BytesRead() > maxSize) return Status::TooLarge;
     }
     if (mf.Ahead() == 0) break;
-    unsigned prevLen = curLen, prevDist = curDist;
-    curLen = 0;
-    int32_t head = mf.Ahead() >= kThreshold ? mf.Insert() : MatchFinder::kNil;
-    if (head != MatchFinder::kNil && prevLen < kTuning.lazy) {
-      unsigned dist = 0;
-      unsigned len = mf.Longest(head, prevLen > kThreshold - 1 ? prevLen : kThreshold - 1, dist);
-      if (len == kThreshold && dist > kTooFar) len = 0;
-      if (len) {
-        curLen = len;
-        curDist = dist;
+    const bool enter = mf.Ahead() >= kThreshold;
+    int32_t head = enter ? mf.Insert() : MatchFinder::kNil;
+    const bool look = enter && heldLen < kTuning.lazy;
+    unsigned len = 0, dist = 0;
+    // Savings count against spelling every byte as a literal, so a later match wins
+    // by saving more than the held one: the bytes between go as literals either way.
+    int gain = heldLen ? heldGain : 0;
+    if (look) len = mf.Best(head, heldLen ? heldLen : kThreshold - 1, prices, dist, gain);
+    if (len) {
+      // Saves more than the held match: the bytes before it go as literals.
+      for (; waiting > 0; --waiting) {
+        block.Literal(mf.Back(waiting));
+        if (block.Full() && !endBlock()) return Status::WriteError;
       }
-    }
-    if (prevLen >= kThreshold && curLen == 0) {
-      // The held match (it began one byte back) beats anything here.
-      block->Match(prevLen, prevDist);
-      mf.AdvanceInserting(prevLen - 1);
-      pendingLiteral = false;
+      heldLen = len;
+      heldDist = dist;
+      heldGain = gain;
+      waiting = 1;
+      mf.Advance();
+    } else if (heldLen && look && waiting < kTuning.depth) {
+      ++waiting;
+      mf.Advance();
+    } else if (heldLen) {
+      block.Match(heldLen, heldDist);
+      mf.AdvanceInserting(heldLen - waiting);
+      heldLen = 0;
+      waiting = 0;
     } else {
-      if (pendingLiteral) block->Literal(mf.Previous());
-      pendingLiteral = true;
+      block.Literal(mf.Back(0));
       mf.Advance();
     }
-    if (block->Full() && !endBlock()) return Status::WriteError;
+    if (block.Full() && !endBlock()) return Status::WriteError;
   }
-  if (pendingLiteral) block->Literal(mf.Previous());
-  if (block->n > 0) EncodeBlock(*block, P::kNP, P::kPBit, bits);
+  if (heldLen) {
+    block.Match(heldLen, heldDist);
+    waiting = 0;
+  }
+  for (; waiting > 0; --waiting) {
+    block.Literal(mf.Back(waiting));
+    if (block.Full() && !endBlock()) return Status::WriteError;
+  }
+  if (block.n > 0) {
+    EncodeBlock(block, P::kNP, P::kPBit, bits);
+    prices.FromFrequencies(block.cFreq, block.pFreq, P::kNP);
+  }
   bits.Finish();
   if (!drain()) return Status::WriteError;
   result.size = mf.BytesRead();

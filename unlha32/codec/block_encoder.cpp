@@ -18,7 +18,8 @@ unsigned UsedCount(const uint32_t* freq, unsigned n, unsigned& last) {
 }
 
 // Temp and position tables: a count, then each length as 3 bits or 111 + unary tail.
-void WriteCodeLengths(const uint8_t* len, unsigned nn, unsigned nbit, int special, BitWriter& out) {
+template <class Out>
+void WriteCodeLengths(const uint8_t* len, unsigned nn, unsigned nbit, int special, Out& out) {
   unsigned n = nn;
   while (n > 0 && len[n - 1] == 0) --n;
   out.Put(n, nbit);
@@ -69,39 +70,43 @@ void RunLengths(const uint8_t* len, unsigned n, Emit emit) {
   }
 }
 
-void WriteSingle(unsigned nbit, unsigned sym, BitWriter& out) {
+template <class Out>
+void WriteSingle(unsigned nbit, unsigned sym, Out& out) {
   out.Put(0, nbit);
   out.Put(sym, nbit);
 }
 
-}  // namespace
+// Counts bits instead of writing them.
+struct BitCounter {
+  unsigned long long bits = 0;
+  void Put(uint32_t, unsigned n) { bits += n; }
+};
 
-void BlockSymbols::Clear() {
-  n = 0;
-  std::fill(cFreq, cFreq + kNC, 0);
-  std::fill(pFreq, pFreq + kMaxNP, 0);
-}
-
-void EncodeBlock(const BlockSymbols& b, unsigned np, unsigned pbit, BitWriter& out) {
-  // Worst case: 16 + 16 + 15 bits a symbol, plus the tables.
-  out.Reserve(b.n * 6 + 2048);
-  out.Put(b.n, 16);
-
+// A block's codes, chosen from its counts.
+struct Codes {
   uint8_t cLen[kNC];
   uint16_t cCode[kNC];
+  uint8_t pLen[kMaxNP];
+  uint16_t pCode[kMaxNP];
+};
+
+// Writes the symbol count and the three tables, and fills codes.
+template <class Out>
+void WriteTables(unsigned n, const SymbolCounts& counts, unsigned np, unsigned pbit, Codes& k, Out& out) {
+  out.Put(n, 16);
   unsigned lastC = 0;
-  if (UsedCount(b.cFreq, kNC, lastC) == 1) {
+  if (UsedCount(counts.c, kNC, lastC) == 1) {
     WriteSingle(kTBit, 0, out);
     WriteSingle(kCBit, lastC, out);
-    std::fill(cLen, cLen + kNC, 0);
+    std::fill(k.cLen, k.cLen + kNC, 0);
   } else {
-    BuildLengths(b.cFreq, kNC, kMaxCodeLen, cLen);
-    MakeCodes(cLen, kNC, cCode);
-    unsigned n = kNC;
-    while (n > 0 && cLen[n - 1] == 0) --n;
+    BuildLengths(counts.c, kNC, kMaxCodeLen, k.cLen);
+    MakeCodes(k.cLen, kNC, k.cCode);
+    unsigned nc = kNC;
+    while (nc > 0 && k.cLen[nc - 1] == 0) --nc;
 
     uint32_t tFreq[kNT] = {};
-    RunLengths(cLen, n, [&](unsigned s, unsigned, unsigned) { ++tFreq[s]; });
+    RunLengths(k.cLen, nc, [&](unsigned s, unsigned, unsigned) { ++tFreq[s]; });
     uint8_t tLen[kNT];
     uint16_t tCode[kNT];
     unsigned lastT = 0;
@@ -114,33 +119,69 @@ void EncodeBlock(const BlockSymbols& b, unsigned np, unsigned pbit, BitWriter& o
       MakeCodes(tLen, kNT, tCode);
       WriteCodeLengths(tLen, kNT, kTBit, 3, out);
     }
-    out.Put(n, kCBit);
-    RunLengths(cLen, n, [&](unsigned s, unsigned extra, unsigned bits) {
+    out.Put(nc, kCBit);
+    RunLengths(k.cLen, nc, [&](unsigned s, unsigned extra, unsigned bits) {
       out.Put(tCode[s], tLen[s]);
       out.Put(extra, bits);
     });
   }
 
-  uint8_t pLen[kMaxNP];
-  uint16_t pCode[kMaxNP];
   unsigned lastP = 0;
-  unsigned usedP = UsedCount(b.pFreq, np, lastP);
-  if (usedP <= 1) {
+  if (UsedCount(counts.p, np, lastP) <= 1) {
     WriteSingle(pbit, lastP, out);
-    std::fill(pLen, pLen + np, 0);
+    std::fill(k.pLen, k.pLen + np, 0);
   } else {
-    BuildLengths(b.pFreq, np, kMaxCodeLen, pLen);
-    MakeCodes(pLen, np, pCode);
-    WriteCodeLengths(pLen, np, pbit, -1, out);
+    BuildLengths(counts.p, np, kMaxCodeLen, k.pLen);
+    MakeCodes(k.pLen, np, k.pCode);
+    WriteCodeLengths(k.pLen, np, pbit, -1, out);
   }
+}
 
-  for (unsigned i = 0; i < b.n; ++i) {
+}  // namespace
+
+void SymbolCounts::Clear() {
+  std::fill(c, c + kNC, 0);
+  std::fill(p, p + kMaxNP, 0);
+}
+
+void SymbolCounts::Add(const BlockSymbols& b, unsigned from, unsigned to) {
+  for (unsigned i = from; i < to; ++i) {
+    unsigned s = b.c[i];
+    ++c[s];
+    if (s >= 256) ++p[BlockSymbols::PositionSymbol(b.pos[i])];
+  }
+}
+
+void SymbolCounts::Add(const SymbolCounts& o) {
+  for (unsigned i = 0; i < kNC; ++i) c[i] += o.c[i];
+  for (unsigned j = 0; j < kMaxNP; ++j) p[j] += o.p[j];
+}
+
+unsigned long long BlockBits(const SymbolCounts& counts, unsigned np, unsigned pbit) {
+  Codes k;
+  BitCounter out;
+  unsigned long long n = 0;
+  for (unsigned i = 0; i < kNC; ++i) n += counts.c[i];
+  WriteTables(static_cast<unsigned>(n), counts, np, pbit, k, out);
+  for (unsigned i = 0; i < kNC; ++i) out.bits += static_cast<unsigned long long>(counts.c[i]) * k.cLen[i];
+  for (unsigned j = 0; j < np; ++j)
+    out.bits += static_cast<unsigned long long>(counts.p[j]) * (k.pLen[j] + (j > 1 ? j - 1 : 0));
+  return out.bits;
+}
+
+void EncodeBlock(const BlockSymbols& b, unsigned from, unsigned to, const SymbolCounts& counts, unsigned np,
+                 unsigned pbit, BitWriter& out) {
+  // Worst case: 16 + 16 + 15 bits a symbol, plus the tables.
+  out.Reserve((to - from) * 6 + 2048);
+  Codes k;
+  WriteTables(to - from, counts, np, pbit, k, out);
+  for (unsigned i = from; i < to; ++i) {
     unsigned c = b.c[i];
-    if (cLen[c]) out.Put(cCode[c], cLen[c]);
+    if (k.cLen[c]) out.Put(k.cCode[c], k.cLen[c]);
     if (c < 256) continue;
     unsigned p = b.pos[i];
     unsigned j = BlockSymbols::PositionSymbol(p);
-    if (pLen[j]) out.Put(pCode[j], pLen[j]);
+    if (k.pLen[j]) out.Put(k.pCode[j], k.pLen[j]);
     if (j > 1) out.Put(p & ((1u << (j - 1)) - 1), j - 1);
   }
 }

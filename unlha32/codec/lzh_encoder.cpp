@@ -1,5 +1,6 @@
 #include "unlha32/codec/lzh_encoder.h"
 
+#include "unlha32/codec/block_splitter.h"
 #include "unlha32/codec/method.h"
 
 namespace lha {
@@ -32,8 +33,9 @@ Status PackLzh(Source& src, PackedOut& out, unsigned long long maxSize, PackResu
     return ok;
   };
   auto endBlock = [&]() {
-    EncodeBlock(block, P::kNP, P::kPBit, bits);
-    prices.FromFrequencies(block.cFreq, block.pFreq, P::kNP);
+    SymbolCounts last;
+    EncodeBlocks(block, P::kNP, P::kPBit, bits, last);
+    prices.FromFrequencies(last.c, last.p, P::kNP);
     block.Clear();
     return drain();
   };
@@ -90,10 +92,7 @@ Status PackLzh(Source& src, PackedOut& out, unsigned long long maxSize, PackResu
     block.Literal(mf.Back(waiting));
     if (block.Full() && !endBlock()) return Status::WriteError;
   }
-  if (block.n > 0) {
-    EncodeBlock(block, P::kNP, P::kPBit, bits);
-    prices.FromFrequencies(block.cFreq, block.pFreq, P::kNP);
-  }
+  if (block.n > 0 && !endBlock()) return Status::WriteError;
   bits.Finish();
   if (!drain()) return Status::WriteError;
   result.size = mf.BytesRead();

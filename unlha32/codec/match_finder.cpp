@@ -41,9 +41,9 @@ MatchFinder::MatchFinder(unsigned windowBits, const MatchTuning& tuning)
       prev3_(window_, kNil) {}
 
 void MatchFinder::Reset() {
-  std::fill(head_.begin(), head_.end(), kNil);
-  std::fill(head3_.begin(), head3_.end(), kNil);
-  pos_ = avail_ = 0;
+  // The chains are kept: the new file goes on after the old one in the buffer, and
+  // floor_ hides all before it. Clearing the heads cost more than packing a small file.
+  pos_ = floor_ = avail_;
   read_ = 0;
   crc_ = 0;
   ended_ = false;
@@ -73,6 +73,7 @@ void MatchFinder::Slide() {
   std::memmove(buf_.data(), buf_.data() + delta, avail_ - delta);
   pos_ -= delta;
   avail_ -= delta;
+  floor_ = floor_ > delta ? floor_ - delta : 0;
   const int32_t d = static_cast<int32_t>(delta);
   auto rebase = [d](int32_t& v) { v = v >= d ? v - d : kNil; };
   std::for_each(head_.begin(), head_.end(), rebase);
@@ -86,7 +87,7 @@ unsigned MatchFinder::Best(int32_t cand, unsigned atLeast, const Prices& prices,
   unsigned max = std::min(kMaxMatch, Ahead());
   if (max < kThreshold || atLeast >= max) return 0;
   const uint8_t* cur = &buf_[pos_];
-  const int32_t limit = static_cast<int32_t>(pos_) - static_cast<int32_t>(window_) + 1;
+  const int32_t limit = std::max(static_cast<int32_t>(pos_) - static_cast<int32_t>(window_) + 1, static_cast<int32_t>(floor_));
   unsigned chain = atLeast >= tuning_.good ? tuning_.chain >> 2 : tuning_.chain;
   unsigned nice = std::min(tuning_.nice, max);
   // The literals a match would replace, priced one by one over its first bytes: a

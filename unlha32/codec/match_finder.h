@@ -24,7 +24,7 @@ class MatchFinder {
   // The finder never looks further back than window - 1 bytes.
   MatchFinder(unsigned windowBits, const MatchTuning& tuning);
   unsigned WindowBits() const { return windowBits_; }
-  // Ready for a new file. Only the chain heads are cleared: every chain starts there.
+  // Ready for a new file: nothing before it will be matched.
   void Reset();
 
   // Tops the lookahead up to at least kLookahead bytes unless the source ends; the CRC
@@ -85,7 +85,7 @@ class MatchFinder {
   std::vector<uint8_t> buf_;
   std::vector<int32_t> head_, prev_, head3_, prev3_;
   int32_t near3_ = kNil;  // the three-byte chain's head before the last Insert
-  unsigned pos_ = 0, avail_ = 0;
+  unsigned pos_ = 0, avail_ = 0, floor_ = 0;
   unsigned long long read_ = 0;
   uint16_t crc_ = 0;
   bool ended_ = false;

@@ -63,6 +63,84 @@ TEST_P(OracleReadsOurs, LhasaAndBsdtarExtractExactlyWhatWeWrote) {
   }
 }
 
+// Shapes that reach the packer's choices: blocks cut between kinds of data and at the
+// edge of a batch of symbols, a repeat exactly at the farthest distance and one just
+// beyond it, matches of the shortest and longest lengths, cheap bytes where a short
+// match costs more than literals, and a file that repeats the one before it (which a
+// match must not reach). lhasa, decoding on its own, judges each.
+Bytes CutBetweenKinds() {
+  Bytes b = TextBytes(60000, 31);
+  Bytes noise = RandomBytes(40000, 32);
+  b.insert(b.end(), noise.begin(), noise.end());
+  b.insert(b.end(), 30000, 0);
+  Bytes text = TextBytes(60000, 33);
+  b.insert(b.end(), text.begin(), text.end());
+  return b;
+}
+
+// Random bytes repeated from `distance` back, then zeros so that packing pays.
+Bytes RepeatAt(size_t distance, uint64_t seed) {
+  Bytes b = RandomBytes(distance, seed);
+  b.insert(b.end(), b.begin(), b.begin() + 600);
+  b.insert(b.end(), 20000, 0);
+  return b;
+}
+
+Bytes ShortAndLongMatches() {
+  Rng r(41);
+  Bytes b(1000, 0);
+  for (size_t run : {255, 256, 257, 258, 259, 512, 3, 4}) {
+    for (int k = 0; k < 3; ++k) b.push_back(static_cast<uint8_t>(r.Next()));
+    b.insert(b.end(), run, static_cast<uint8_t>('a' + run % 26));
+  }
+  for (int i = 0; i < 4000; ++i) {  // three-byte repeats between random bytes
+    static const uint8_t kTri[] = {'x', 'y', 'z'};
+    b.insert(b.end(), kTri, kTri + 3);
+    b.push_back(static_cast<uint8_t>(r.Next()));
+  }
+  return b;
+}
+
+Bytes CheapRecords() {
+  Rng r(51);
+  Bytes b;
+  for (int i = 0; i < 20000; ++i) {
+    const uint8_t rec[] = {static_cast<uint8_t>(r.Next() % 200), 0, static_cast<uint8_t>(r.Next() % 100), 0,
+                           static_cast<uint8_t>(r.Next() % 4 == 0 ? 3 : 0)};
+    b.insert(b.end(), rec, rec + sizeof rec);
+    if (r.Next() % 3 == 0) b.push_back(0);
+  }
+  return b;
+}
+
+TEST_P(OracleReadsOurs, LhasaDecodesTheShapesThatSteerThePacker) {
+  if (!HaveTool("lhasa")) GTEST_SKIP() << "lhasa is not installed";
+  const size_t window = GetParam() == lha::Method::Lh7 ? 65536 : 8192;
+  const std::vector<TestFile> files = {
+      {"cut.dat", CutBetweenKinds()},
+      {"edge.dat", RepeatAt(window - 1, 61)},
+      {"beyond.dat", RepeatAt(window, 62)},
+      {"lengths.dat", ShortAndLongMatches()},
+      {"records.dat", CheapRecords()},
+      {"again.dat", CheapRecords()},
+  };
+  TempDir tmp;
+  ASSERT_FALSE(tmp.path().empty());
+  const Bytes archive = PackFiles(files, GetParam());
+  ASSERT_TRUE(WriteArchive(tmp.path() + "/a.lzh", archive));
+  std::string out;
+  ASSERT_EQ(RunCommand("cd " + Quote(tmp.path()) + " && lhasa xq a.lzh", &out), 0) << out;
+  lha::Status end;
+  const auto entries = ReadArchive(archive, end);
+  ASSERT_EQ(entries.size(), files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE(files[i].path);
+    EXPECT_TRUE(ReadFileBytes(tmp.path() + "/" + files[i].path) == files[i].data);
+    EXPECT_EQ(entries[i].entry.method, GetParam() == lha::Method::Lh7 ? "-lh7-" : "-lh5-");
+    EXPECT_TRUE(entries[i].data == files[i].data);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Methods, OracleReadsOurs, ::testing::Values(lha::Method::Lh5, lha::Method::Lh7),
                          [](const ::testing::TestParamInfo<lha::Method>& i) {
                            return std::string(i.param == lha::Method::Lh7 ? "Lh7" : "Lh5");

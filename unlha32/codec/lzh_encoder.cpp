@@ -6,7 +6,7 @@
 namespace lha {
 namespace {
 
-constexpr MatchTuning kTuning{64, 32, 128, 32, 1};
+constexpr MatchTuning kTuning{64, 32, 256, 64};
 
 }  // namespace
 
@@ -40,10 +40,9 @@ Status PackLzh(Source& src, PackedOut& out, unsigned long long maxSize, PackResu
     return drain();
   };
 
-  // Lazy matching: a match is held while up to kTuning.depth - 1 later positions are
-  // tried for one that saves more. `waiting` bytes before the current position are
-  // not yet coded; a held match begins at the first of them.
-  unsigned heldLen = 0, heldDist = 0, waiting = 0;
+  // Lazy matching: a match is held while the next position is tried for one that
+  // saves more.
+  unsigned heldLen = 0, heldDist = 0;
   int heldGain = 0;
   for (;;) {
     if (mf.Ahead() < MatchFinder::kLookahead && !mf.Ended()) {
@@ -53,43 +52,30 @@ Status PackLzh(Source& src, PackedOut& out, unsigned long long maxSize, PackResu
     if (mf.Ahead() == 0) break;
     const bool enter = mf.Ahead() >= kThreshold;
     int32_t head = enter ? mf.Insert() : MatchFinder::kNil;
-    const bool look = enter && heldLen < kTuning.lazy;
     unsigned len = 0, dist = 0;
-    // Savings count against spelling every byte as a literal, so a later match wins
-    // by saving more than the held one: the bytes between go as literals either way.
+    // Savings count against spelling every byte as a literal, so the later match wins
+    // by saving more than the held one: the byte between goes as a literal either way.
     int gain = heldLen ? heldGain : 0;
-    if (look) len = mf.Best(head, heldLen ? heldLen : kThreshold - 1, prices, dist, gain);
+    if (enter && heldLen < kTuning.lazy) len = mf.Best(head, heldLen ? heldLen : kThreshold - 1, prices, dist, gain);
     if (len) {
-      // Saves more than the held match: the bytes before it go as literals.
-      for (; waiting > 0; --waiting) {
-        block.Literal(mf.Back(waiting));
+      if (heldLen) {
+        block.Literal(mf.Back(1));
         if (block.Full() && !endBlock()) return Status::WriteError;
       }
       heldLen = len;
       heldDist = dist;
       heldGain = gain;
-      waiting = 1;
-      mf.Advance();
-    } else if (heldLen && look && waiting < kTuning.depth) {
-      ++waiting;
       mf.Advance();
     } else if (heldLen) {
+      // The held match began one byte back; it never reaches past the data, so none
+      // is left held when the data ends.
       block.Match(heldLen, heldDist);
-      mf.AdvanceInserting(heldLen - waiting);
+      mf.AdvanceInserting(heldLen - 1);
       heldLen = 0;
-      waiting = 0;
     } else {
       block.Literal(mf.Back(0));
       mf.Advance();
     }
-    if (block.Full() && !endBlock()) return Status::WriteError;
-  }
-  if (heldLen) {
-    block.Match(heldLen, heldDist);
-    waiting = 0;
-  }
-  for (; waiting > 0; --waiting) {
-    block.Literal(mf.Back(waiting));
     if (block.Full() && !endBlock()) return Status::WriteError;
   }
   if (block.n > 0 && !endBlock()) return Status::WriteError;

@@ -6,7 +6,7 @@
 namespace lha {
 namespace {
 
-constexpr unsigned kReadChunk = 128 * 1024;  // bytes read per slide of the buffer
+constexpr unsigned kReadChunk = 512 * 1024;  // bytes read per slide of the buffer
 constexpr unsigned kPad = 16;                // the 8-byte compares may read past the data
 constexpr unsigned kChain3 = 4;               // three-byte candidates tried at most
 constexpr unsigned kExact = 16;              // bytes of a match priced one by one
@@ -92,11 +92,16 @@ unsigned MatchFinder::Best(int32_t cand, unsigned atLeast, const Prices& prices,
   unsigned nice = std::min(tuning_.nice, max);
   // The literals a match would replace, priced one by one over its first bytes: a
   // short match over cheap bytes saves less than the average literal suggests.
+  // Priced when first needed: most positions find no candidate at all.
   int spelled[kExact + 1];
-  spelled[0] = 0;
   const unsigned exact = std::min(max, kExact);
-  for (unsigned k = 0; k < exact; ++k) spelled[k + 1] = spelled[k] + 16 * static_cast<int>(prices.Literal(cur[k]));
+  bool priced = false;
   auto saving = [&](unsigned len, unsigned d) {
+    if (!priced) {
+      spelled[0] = 0;
+      for (unsigned k = 0; k < exact; ++k) spelled[k + 1] = spelled[k] + 16 * static_cast<int>(prices.Literal(cur[k]));
+      priced = true;
+    }
     int lits = len <= exact ? spelled[len] : spelled[exact] + static_cast<int>((len - exact) * prices.literal16);
     return lits - 16 * static_cast<int>(prices.Length(len) + prices.Distance(d));
   };

@@ -14,8 +14,7 @@ struct MatchTuning {
   unsigned chain;  // candidates tried at most
   unsigned good;   // past a match this long, try a quarter as many
   unsigned nice;   // a match this long ends the search
-  unsigned lazy;   // past a match this long, take it without looking further
-  unsigned depth;  // bytes a match is held while later ones are tried, at most
+  unsigned lazy;   // past a match this long, take it without looking one byte further
 };
 
 class MatchFinder {
@@ -77,7 +76,7 @@ class MatchFinder {
     uint32_t v = p[0] | p[1] << 8 | p[2] << 16;
     return (v * 2654435761u) >> (32 - kHash3Bits);
   }
-  static constexpr unsigned kHash3Bits = 15;
+  static constexpr unsigned kHash3Bits = 12;
   void Slide();
 
   MatchTuning tuning_;

@@ -7,6 +7,9 @@
 namespace lha {
 namespace {
 
+// Added to every used symbol's count for the flatter char lengths tried.
+constexpr uint32_t kFlatten[] = {1, 2, 4, 8};
+
 unsigned UsedCount(const uint32_t* freq, unsigned n, unsigned& last) {
   unsigned used = 0;
   for (unsigned i = 0; i < n; ++i)
@@ -90,9 +93,63 @@ struct Codes {
   uint16_t pCode[kMaxNP];
 };
 
-// Writes the symbol count and the three tables, and fills codes.
+// Writes the char table's lengths, through the code-length table they call for.
 template <class Out>
-void WriteTables(unsigned n, const SymbolCounts& counts, unsigned np, unsigned pbit, Codes& k, Out& out) {
+void WriteCharLengths(const uint8_t* cLen, Out& out) {
+  unsigned nc = kNC;
+  while (nc > 0 && cLen[nc - 1] == 0) --nc;
+  uint32_t tFreq[kNT] = {};
+  RunLengths(cLen, nc, [&](unsigned s, unsigned, unsigned) { ++tFreq[s]; });
+  uint8_t tLen[kNT];
+  uint16_t tCode[kNT];
+  unsigned lastT = 0;
+  if (UsedCount(tFreq, kNT, lastT) == 1) {
+    WriteSingle(kTBit, lastT, out);
+    std::fill(tLen, tLen + kNT, 0);
+    std::fill(tCode, tCode + kNT, 0);
+  } else {
+    BuildLengths(tFreq, kNT, kMaxCodeLen, tLen);
+    MakeCodes(tLen, kNT, tCode);
+    WriteCodeLengths(tLen, kNT, kTBit, 3, out);
+  }
+  out.Put(nc, kCBit);
+  RunLengths(cLen, nc, [&](unsigned s, unsigned extra, unsigned bits) {
+    out.Put(tCode[s], tLen[s]);
+    out.Put(extra, bits);
+  });
+}
+
+// Bits of the char table and of the symbols coded with it.
+unsigned long long CharBits(const uint32_t* freq, const uint8_t* cLen) {
+  BitCounter out;
+  WriteCharLengths(cLen, out);
+  for (unsigned i = 0; i < kNC; ++i) out.bits += static_cast<unsigned long long>(freq[i]) * cLen[i];
+  return out.bits;
+}
+
+// The Huffman lengths of the counts spend fewest bits on the symbols, but flatter
+// lengths can take fewer to describe: a small block's table is a good part of it.
+void CharLengths(const uint32_t* freq, bool weigh, uint8_t* cLen) {
+  uint16_t order[kNC];
+  const unsigned used = OrderByFrequency(freq, kNC, order);
+  BuildLengthsInOrder(freq, order, used, 0, kNC, kMaxCodeLen, cLen);
+  if (!weigh) return;
+  unsigned long long best = CharBits(freq, cLen);
+  for (uint32_t add : kFlatten) {
+    uint8_t len[kNC];
+    BuildLengthsInOrder(freq, order, used, add, kNC, kMaxCodeLen, len);
+    unsigned long long bits = CharBits(freq, len);
+    if (bits < best) {
+      best = bits;
+      std::copy(len, len + kNC, cLen);
+    }
+  }
+}
+
+// Writes the symbol count and the three tables, and fills codes. `weigh` tries flatter
+// char lengths too.
+template <class Out>
+void WriteTables(unsigned n, const SymbolCounts& counts, unsigned np, unsigned pbit, bool weigh, Codes& k, Out& out) {
   out.Put(n, 16);
   unsigned lastC = 0;
   if (UsedCount(counts.c, kNC, lastC) == 1) {
@@ -100,30 +157,9 @@ void WriteTables(unsigned n, const SymbolCounts& counts, unsigned np, unsigned p
     WriteSingle(kCBit, lastC, out);
     std::fill(k.cLen, k.cLen + kNC, 0);
   } else {
-    BuildLengths(counts.c, kNC, kMaxCodeLen, k.cLen);
+    CharLengths(counts.c, weigh, k.cLen);
     MakeCodes(k.cLen, kNC, k.cCode);
-    unsigned nc = kNC;
-    while (nc > 0 && k.cLen[nc - 1] == 0) --nc;
-
-    uint32_t tFreq[kNT] = {};
-    RunLengths(k.cLen, nc, [&](unsigned s, unsigned, unsigned) { ++tFreq[s]; });
-    uint8_t tLen[kNT];
-    uint16_t tCode[kNT];
-    unsigned lastT = 0;
-    if (UsedCount(tFreq, kNT, lastT) == 1) {
-      WriteSingle(kTBit, lastT, out);
-      std::fill(tLen, tLen + kNT, 0);
-      std::fill(tCode, tCode + kNT, 0);
-    } else {
-      BuildLengths(tFreq, kNT, kMaxCodeLen, tLen);
-      MakeCodes(tLen, kNT, tCode);
-      WriteCodeLengths(tLen, kNT, kTBit, 3, out);
-    }
-    out.Put(nc, kCBit);
-    RunLengths(k.cLen, nc, [&](unsigned s, unsigned extra, unsigned bits) {
-      out.Put(tCode[s], tLen[s]);
-      out.Put(extra, bits);
-    });
+    WriteCharLengths(k.cLen, out);
   }
 
   unsigned lastP = 0;
@@ -162,7 +198,7 @@ unsigned long long BlockBits(const SymbolCounts& counts, unsigned np, unsigned p
   BitCounter out;
   unsigned long long n = 0;
   for (unsigned i = 0; i < kNC; ++i) n += counts.c[i];
-  WriteTables(static_cast<unsigned>(n), counts, np, pbit, k, out);
+  WriteTables(static_cast<unsigned>(n), counts, np, pbit, false, k, out);
   for (unsigned i = 0; i < kNC; ++i) out.bits += static_cast<unsigned long long>(counts.c[i]) * k.cLen[i];
   for (unsigned j = 0; j < np; ++j)
     out.bits += static_cast<unsigned long long>(counts.p[j]) * (k.pLen[j] + (j > 1 ? j - 1 : 0));
@@ -174,7 +210,7 @@ void EncodeBlock(const BlockSymbols& b, unsigned from, unsigned to, const Symbol
   // Worst case: 16 + 16 + 15 bits a symbol, plus the tables.
   out.Reserve((to - from) * 6 + 2048);
   Codes k;
-  WriteTables(to - from, counts, np, pbit, k, out);
+  WriteTables(to - from, counts, np, pbit, true, k, out);
   for (unsigned i = from; i < to; ++i) {
     unsigned c = b.c[i];
     if (k.cLen[c]) out.Put(k.cCode[c], k.cLen[c]);

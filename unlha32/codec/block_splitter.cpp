@@ -16,7 +16,7 @@ void EncodeBlocks(const BlockSymbols& b, unsigned np, unsigned pbit, BitWriter& 
   cur.Clear();
   unsigned start = 0, end = std::min(kSegment, b.n);
   cur.Add(b, start, end);
-  unsigned long long curBits = BlockBits(cur, np, pbit);
+  unsigned long long curBits = end < b.n ? BlockBits(cur, np, pbit) : 0;  // a small file has one segment
   while (end < b.n) {
     const unsigned next = std::min(end + kSegment, b.n);
     SymbolCounts seg;

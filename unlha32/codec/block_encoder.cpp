@@ -206,7 +206,7 @@ unsigned long long BlockBits(const SymbolCounts& counts, unsigned np, unsigned p
 }
 
 void EncodeBlock(const BlockSymbols& b, unsigned from, unsigned to, const SymbolCounts& counts, unsigned np,
-                 unsigned pbit, BitWriter& out) {
+                 unsigned pbit, BitWriter& out, BlockLengths& lengths) {
   // Worst case: 16 + 16 + 15 bits a symbol, plus the tables.
   out.Reserve((to - from) * 6 + 2048);
   Codes k;
@@ -220,6 +220,9 @@ void EncodeBlock(const BlockSymbols& b, unsigned from, unsigned to, const Symbol
     if (k.pLen[j]) out.Put(k.pCode[j], k.pLen[j]);
     if (j > 1) out.Put(p & ((1u << (j - 1)) - 1), j - 1);
   }
+  std::copy(k.cLen, k.cLen + kNC, lengths.c);
+  std::copy(k.pLen, k.pLen + np, lengths.p);
+  std::fill(lengths.p + np, lengths.p + kMaxNP, 0);
 }
 
 }  // namespace lha

@@ -11,7 +11,8 @@ constexpr unsigned kSegment = 2048;
 
 }  // namespace
 
-void EncodeBlocks(const BlockSymbols& b, unsigned np, unsigned pbit, BitWriter& out, SymbolCounts& last) {
+void EncodeBlocks(const BlockSymbols& b, unsigned np, unsigned pbit, BitWriter& out, SymbolCounts& last,
+                  BlockLengths& lastLengths) {
   SymbolCounts& cur = last;
   cur.Clear();
   unsigned start = 0, end = std::min(kSegment, b.n);
@@ -30,14 +31,14 @@ void EncodeBlocks(const BlockSymbols& b, unsigned np, unsigned pbit, BitWriter& 
       cur = merged;
       curBits = mergedBits;
     } else {
-      EncodeBlock(b, start, end, cur, np, pbit, out);
+      EncodeBlock(b, start, end, cur, np, pbit, out, lastLengths);
       start = end;
       cur = seg;
       curBits = segBits;
     }
     end = next;
   }
-  if (end > start) EncodeBlock(b, start, end, cur, np, pbit, out);
+  if (end > start) EncodeBlock(b, start, end, cur, np, pbit, out, lastLengths);
 }
 
 }  // namespace lha

@@ -7,8 +7,9 @@
 
 namespace lha {
 
-// Writes all of b's symbols as one or more blocks; last receives the counts of the
-// last block written.
-void EncodeBlocks(const BlockSymbols& b, unsigned np, unsigned pbit, BitWriter& out, SymbolCounts& last);
+// Writes all of b's symbols as one or more blocks; last and lastLengths receive the
+// counts and code lengths of the last block written.
+void EncodeBlocks(const BlockSymbols& b, unsigned np, unsigned pbit, BitWriter& out, SymbolCounts& last,
+                  BlockLengths& lastLengths);
 
 }  // namespace lha

@@ -53,10 +53,13 @@ void MinimumRedundancy(uint32_t* a, int n) {
 }  // namespace
 
 unsigned OrderByFrequency(const uint32_t* freq, unsigned n, uint16_t* order) {
+  // Frequency and symbol in one key: ties go by symbol, as a stable sort would.
+  uint64_t key[kMaxSyms];
   unsigned m = 0;
   for (unsigned i = 0; i < n; ++i)
-    if (freq[i]) order[m++] = static_cast<uint16_t>(i);
-  std::stable_sort(order, order + m, [&](uint16_t x, uint16_t y) { return freq[x] < freq[y]; });
+    if (freq[i]) key[m++] = static_cast<uint64_t>(freq[i]) << 16 | i;
+  std::sort(key, key + m);
+  for (unsigned i = 0; i < m; ++i) order[i] = static_cast<uint16_t>(key[i]);
   return m;
 }
 

@@ -6,14 +6,17 @@
 namespace lha {
 namespace {
 
-constexpr MatchTuning kTuning{64, 32, 256, 64};
+// A 64 KiB window fills chains deeper than an 8 KiB one: -lh7- walks fewer candidates
+// to pack about as fast.
+template <class P>
+constexpr MatchTuning kTuning{P::kDictBits > 13 ? 48u : 64u, 32, 256, 64};
 
 }  // namespace
 
 template <class P>
 Status PackLzh(Source& src, PackedOut& out, unsigned long long maxSize, PackResult& result, PackBuffers& buffers) {
   if (!buffers.finder || buffers.finder->WindowBits() != P::kDictBits)
-    buffers.finder.reset(new MatchFinder(P::kDictBits, kTuning));
+    buffers.finder.reset(new MatchFinder(P::kDictBits, kTuning<P>));
   if (!buffers.block) buffers.block.reset(new BlockSymbols);
   MatchFinder& mf = *buffers.finder;
   mf.Reset();
@@ -34,8 +37,9 @@ Status PackLzh(Source& src, PackedOut& out, unsigned long long maxSize, PackResu
   };
   auto endBlock = [&]() {
     SymbolCounts last;
-    EncodeBlocks(block, P::kNP, P::kPBit, bits, last);
-    prices.FromFrequencies(last.c, last.p, P::kNP);
+    BlockLengths lengths;
+    EncodeBlocks(block, P::kNP, P::kPBit, bits, last, lengths);
+    prices.FromBlock(lengths.c, lengths.p, last.c, P::kNP);
     block.Clear();
     return drain();
   };
@@ -56,7 +60,8 @@ Status PackLzh(Source& src, PackedOut& out, unsigned long long maxSize, PackResu
     // Savings count against spelling every byte as a literal, so the later match wins
     // by saving more than the held one: the byte between goes as a literal either way.
     int gain = heldLen ? heldGain : 0;
-    if (enter && heldLen < kTuning.lazy) len = mf.Best(head, heldLen ? heldLen : kThreshold - 1, prices, dist, gain);
+    // A later match only as long as the held one may still win by being nearer.
+    if (enter && heldLen < kTuning<P>.lazy) len = mf.Best(head, heldLen ? heldLen - 1 : kThreshold - 1, prices, dist, gain);
     if (len) {
       if (heldLen) {
         block.Literal(mf.Back(1));

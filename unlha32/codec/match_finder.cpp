@@ -92,16 +92,14 @@ unsigned MatchFinder::Best(int32_t cand, unsigned atLeast, const Prices& prices,
   unsigned nice = std::min(tuning_.nice, max);
   // The literals a match would replace, priced one by one over its first bytes: a
   // short match over cheap bytes saves less than the average literal suggests.
-  // Priced when first needed: most positions find no candidate at all.
+  // Priced as far as a candidate needs: most positions find none at all.
   int spelled[kExact + 1];
   const unsigned exact = std::min(max, kExact);
-  bool priced = false;
+  unsigned priced = 0;
+  spelled[0] = 0;
   auto saving = [&](unsigned len, unsigned d) {
-    if (!priced) {
-      spelled[0] = 0;
-      for (unsigned k = 0; k < exact; ++k) spelled[k + 1] = spelled[k] + 16 * static_cast<int>(prices.Literal(cur[k]));
-      priced = true;
-    }
+    for (const unsigned upto = std::min(len, exact); priced < upto; ++priced)
+      spelled[priced + 1] = spelled[priced] + 16 * static_cast<int>(prices.Literal(cur[priced]));
     int lits = len <= exact ? spelled[len] : spelled[exact] + static_cast<int>((len - exact) * prices.literal16);
     return lits - 16 * static_cast<int>(prices.Length(len) + prices.Distance(d));
   };

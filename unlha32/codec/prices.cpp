@@ -2,22 +2,18 @@
 
 #include <algorithm>
 
-#include "unlha32/codec/huffman.h"
-
 namespace lha {
 namespace {
 
 unsigned ExtraBits(unsigned j) { return j > 1 ? j - 1 : 0; }
 
-// Symbols unused so far cost a little more than the rarest used one: dearer than
+// Symbols without a code cost a little more than the rarest coded one: dearer than
 // anything seen, yet not so dear that the parse can never try them.
-void Lengths(const uint32_t* freq, unsigned n, uint8_t* cost) {
-  BuildLengths(freq, n, kMaxCodeLen, cost);
+void Fill(const uint8_t* len, unsigned n, uint8_t* cost) {
   unsigned longest = 0;
-  for (unsigned i = 0; i < n; ++i) longest = std::max<unsigned>(longest, cost[i]);
-  const uint8_t unused = static_cast<uint8_t>(longest ? std::min(longest + 2, kMaxCodeLen) : 6);
-  for (unsigned i = 0; i < n; ++i)
-    if (cost[i] == 0) cost[i] = unused;
+  for (unsigned i = 0; i < n; ++i) longest = std::max<unsigned>(longest, len[i]);
+  const uint8_t none = static_cast<uint8_t>(longest ? std::min(longest + 2, kMaxCodeLen) : 6);
+  for (unsigned i = 0; i < n; ++i) cost[i] = len[i] ? len[i] : none;
 }
 
 }  // namespace
@@ -30,9 +26,9 @@ void Prices::Initial(unsigned np) {
   literal16 = 8 * 16;
 }
 
-void Prices::FromFrequencies(const uint32_t* cFreq, const uint32_t* pFreq, unsigned np) {
-  Lengths(cFreq, kNC, c);
-  Lengths(pFreq, np, p);
+void Prices::FromBlock(const uint8_t* cLen, const uint8_t* pLen, const uint32_t* cFreq, unsigned np) {
+  Fill(cLen, kNC, c);
+  Fill(pLen, np, p);
   for (unsigned j = 0; j < np; ++j) p[j] = static_cast<uint8_t>(p[j] + ExtraBits(j));
   unsigned long long bits = 0, count = 0;
   for (unsigned b = 0; b < 256; ++b) {

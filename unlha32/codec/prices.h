@@ -14,8 +14,9 @@ struct Prices {
 
   // Rough costs for a file's first block, before any statistics.
   void Initial(unsigned np);
-  // The code lengths these frequencies would get; np position symbols.
-  void FromFrequencies(const uint32_t* cFreq, const uint32_t* pFreq, unsigned np);
+  // The lengths a block was coded with (0 for no code), and its counts; np position
+  // symbols.
+  void FromBlock(const uint8_t* cLen, const uint8_t* pLen, const uint32_t* cFreq, unsigned np);
 
   unsigned Literal(uint8_t b) const { return c[b]; }
   unsigned Length(unsigned len) const { return c[len + 256 - kThreshold]; }

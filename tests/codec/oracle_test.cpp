@@ -146,6 +146,39 @@ INSTANTIATE_TEST_SUITE_P(Methods, OracleReadsOurs, ::testing::Values(lha::Method
                            return std::string(i.param == lha::Method::Lh7 ? "Lh7" : "Lh5");
                          });
 
+// The packer keeps its buffers and prices from one file to the next; a change of
+// method between files must start them afresh.
+TEST(OracleReadsOursMixed, MethodsAlternatingInOneArchiveDecodeByLhasa) {
+  if (!HaveTool("lhasa")) GTEST_SKIP() << "lhasa is not installed";
+  const Bytes text = TextBytes(90000, 71), records = CheapRecords();
+  const struct {
+    const char* name;
+    lha::Method method;
+    const Bytes& data;
+  } files[] = {{"a.txt", lha::Method::Lh7, text},    {"b.txt", lha::Method::Lh5, text},
+               {"c.dat", lha::Method::Lh5, records}, {"d.dat", lha::Method::Lh7, records},
+               {"e.txt", lha::Method::Lh7, text},    {"f.dat", lha::Method::Lh5, records}};
+  MemorySink sink;
+  {
+    lha::Writer w(sink);
+    for (size_t i = 0; i < sizeof files / sizeof files[0]; ++i) {
+      MemorySource src(files[i].data);
+      ASSERT_EQ(w.AddFile(MetaFor({files[i].name, files[i].data}, i), src, files[i].method), lha::Status::Ok);
+    }
+    ASSERT_EQ(w.Finish(), lha::Status::Ok);
+  }
+  TempDir tmp;
+  ASSERT_TRUE(WriteArchive(tmp.path() + "/m.lzh", sink.data));
+  std::string out;
+  ASSERT_EQ(RunCommand("cd " + Quote(tmp.path()) + " && lhasa xq m.lzh", &out), 0) << out;
+  for (const auto& f : files) EXPECT_TRUE(ReadFileBytes(tmp.path() + "/" + f.name) == f.data) << f.name;
+  lha::Status end;
+  const auto entries = ReadArchive(sink.data, end);
+  ASSERT_EQ(entries.size(), 6u);
+  for (size_t i = 0; i < entries.size(); ++i)
+    EXPECT_EQ(entries[i].entry.method, files[i].method == lha::Method::Lh7 ? "-lh7-" : "-lh5-") << files[i].name;
+}
+
 std::string Lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return s;

@@ -193,18 +193,6 @@ void SymbolCounts::Add(const SymbolCounts& o) {
   for (unsigned j = 0; j < kMaxNP; ++j) p[j] += o.p[j];
 }
 
-unsigned long long BlockBits(const SymbolCounts& counts, unsigned np, unsigned pbit) {
-  Codes k;
-  BitCounter out;
-  unsigned long long n = 0;
-  for (unsigned i = 0; i < kNC; ++i) n += counts.c[i];
-  WriteTables(static_cast<unsigned>(n), counts, np, pbit, false, k, out);
-  for (unsigned i = 0; i < kNC; ++i) out.bits += static_cast<unsigned long long>(counts.c[i]) * k.cLen[i];
-  for (unsigned j = 0; j < np; ++j)
-    out.bits += static_cast<unsigned long long>(counts.p[j]) * (k.pLen[j] + (j > 1 ? j - 1 : 0));
-  return out.bits;
-}
-
 void EncodeBlock(const BlockSymbols& b, unsigned from, unsigned to, const SymbolCounts& counts, unsigned np,
                  unsigned pbit, BitWriter& out, BlockLengths& lengths) {
   // Worst case: 16 + 16 + 15 bits a symbol, plus the tables.

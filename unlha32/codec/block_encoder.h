@@ -44,9 +44,6 @@ struct BlockLengths {
   uint8_t p[kMaxNP];
 };
 
-// Bits that symbols [from, to) with these counts take as one block, tables included.
-unsigned long long BlockBits(const SymbolCounts& counts, unsigned np, unsigned pbit);
-
 // Writes symbols [from, to) of b, whose counts are given, as one block; np and pbit are
 // the method's position parameters. lengths receives the code lengths used.
 void EncodeBlock(const BlockSymbols& b, unsigned from, unsigned to, const SymbolCounts& counts, unsigned np,

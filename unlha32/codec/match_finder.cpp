@@ -104,23 +104,6 @@ unsigned MatchFinder::Best(int32_t cand, unsigned atLeast, const Prices& prices,
     return lits - 16 * static_cast<int>(prices.Length(len) + prices.Distance(d));
   };
   unsigned best = atLeast;
-  if (best < kThreshold) {
-    unsigned chain3 = kChain3;
-    for (int32_t c3 = near3_; c3 >= limit && chain3-- > 0; c3 = prev3_[static_cast<unsigned>(c3) & windowMask_]) {
-      const uint8_t* m = &buf_[static_cast<unsigned>(c3)];
-      if (m[0] != cur[0] || m[1] != cur[1] || m[2] != cur[2]) continue;
-      unsigned len = MatchLength(m, cur, max);
-      unsigned d = pos_ - static_cast<unsigned>(c3);
-      int g = saving(len, d);
-      if (g > gain) {
-        best = len;
-        dist = d;
-        gain = g;
-        if (len >= nice) return best;
-      }
-      break;
-    }
-  }
   while (cand >= limit && chain-- > 0) {
     const uint8_t* m = &buf_[static_cast<unsigned>(cand)];
     if (m[best] == cur[best] && m[0] == cur[0] && m[1] == cur[1]) {
@@ -138,6 +121,24 @@ unsigned MatchFinder::Best(int32_t cand, unsigned atLeast, const Prices& prices,
       }
     }
     cand = prev_[static_cast<unsigned>(cand) & windowMask_];
+  }
+  // Only where the four-byte chain gave nothing: a three-byte match rarely beats one.
+  if (best < kThreshold + 1 && atLeast < kThreshold) {
+    unsigned chain3 = kChain3;
+    for (int32_t c3 = near3_; c3 >= limit && chain3-- > 0; c3 = prev3_[static_cast<unsigned>(c3) & windowMask_]) {
+      const uint8_t* m = &buf_[static_cast<unsigned>(c3)];
+      if (m[0] != cur[0] || m[1] != cur[1] || m[2] != cur[2]) continue;
+      unsigned len = MatchLength(m, cur, max);
+      unsigned d = pos_ - static_cast<unsigned>(c3);
+      int g = saving(len, d);
+      if (g > gain) {
+        best = len;
+        dist = d;
+        gain = g;
+        if (len >= nice) return best;
+      }
+      break;
+    }
   }
   return best > atLeast ? best : 0;
 }

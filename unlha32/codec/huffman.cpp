@@ -73,7 +73,10 @@ void BuildLengthsInOrder(const uint32_t* freq, const uint16_t* order, unsigned u
                          unsigned maxLen, uint8_t* len) {
   std::fill(len, len + n, 0);
   const int m = static_cast<int>(used);
-  if (m == 0) return;
+  if (m < 2) {  // a lone symbol still gets a code of one bit
+    if (m == 1) len[order[0]] = 1;
+    return;
+  }
   uint32_t a[kMaxSyms];
   for (int i = 0; i < m; ++i) a[i] = freq[order[i]] + add;
   MinimumRedundancy(a, m);

@@ -129,11 +129,10 @@ unsigned long long CharBits(const uint32_t* freq, const uint8_t* cLen) {
 
 // The Huffman lengths of the counts spend fewest bits on the symbols, but flatter
 // lengths can take fewer to describe: a small block's table is a good part of it.
-void CharLengths(const uint32_t* freq, bool weigh, uint8_t* cLen) {
+void CharLengths(const uint32_t* freq, uint8_t* cLen) {
   uint16_t order[kNC];
   const unsigned used = OrderByFrequency(freq, kNC, order);
   BuildLengthsInOrder(freq, order, used, 0, kNC, kMaxCodeLen, cLen);
-  if (!weigh) return;
   unsigned long long best = CharBits(freq, cLen);
   for (uint32_t add : kFlatten) {
     uint8_t len[kNC];
@@ -146,10 +145,8 @@ void CharLengths(const uint32_t* freq, bool weigh, uint8_t* cLen) {
   }
 }
 
-// Writes the symbol count and the three tables, and fills codes. `weigh` tries flatter
-// char lengths too.
-template <class Out>
-void WriteTables(unsigned n, const SymbolCounts& counts, unsigned np, unsigned pbit, bool weigh, Codes& k, Out& out) {
+// Writes the symbol count and the three tables, and fills codes.
+void WriteTables(unsigned n, const SymbolCounts& counts, unsigned np, unsigned pbit, Codes& k, BitWriter& out) {
   out.Put(n, 16);
   unsigned lastC = 0;
   if (UsedCount(counts.c, kNC, lastC) == 1) {
@@ -157,7 +154,7 @@ void WriteTables(unsigned n, const SymbolCounts& counts, unsigned np, unsigned p
     WriteSingle(kCBit, lastC, out);
     std::fill(k.cLen, k.cLen + kNC, 0);
   } else {
-    CharLengths(counts.c, weigh, k.cLen);
+    CharLengths(counts.c, k.cLen);
     MakeCodes(k.cLen, kNC, k.cCode);
     WriteCharLengths(k.cLen, out);
   }
@@ -198,7 +195,7 @@ void EncodeBlock(const BlockSymbols& b, unsigned from, unsigned to, const Symbol
   // Worst case: 16 + 16 + 15 bits a symbol, plus the tables.
   out.Reserve((to - from) * 6 + 2048);
   Codes k;
-  WriteTables(to - from, counts, np, pbit, true, k, out);
+  WriteTables(to - from, counts, np, pbit, k, out);
   for (unsigned i = from; i < to; ++i) {
     unsigned c = b.c[i];
     if (k.cLen[c]) out.Put(k.cCode[c], k.cLen[c]);

@@ -61,7 +61,8 @@ Status PackLzh(Source& src, PackedOut& out, unsigned long long maxSize, PackResu
     // by saving more than the held one: the byte between goes as a literal either way.
     int gain = heldLen ? heldGain : 0;
     // A later match only as long as the held one may still win by being nearer.
-    if (enter && heldLen < kTuning<P>.lazy) len = mf.Best(head, heldLen ? heldLen - 1 : kThreshold - 1, prices, dist, gain);
+    if (enter && heldLen < kTuning<P>.lazy)
+      len = mf.Best(head, heldLen ? heldLen - 1 : kThreshold - 1, prices, dist, gain);
     if (len) {
       if (heldLen) {
         block.Literal(mf.Back(1));

@@ -8,7 +8,7 @@ namespace {
 
 constexpr unsigned kReadChunk = 512 * 1024;  // bytes read per slide of the buffer
 constexpr unsigned kPad = 16;                // the 8-byte compares may read past the data
-constexpr unsigned kChain3 = 4;               // three-byte candidates tried at most
+constexpr unsigned kChain3 = 4;              // three-byte candidates tried at most
 constexpr unsigned kExact = 16;              // bytes of a match priced one by one
 
 // Common prefix length of a and b, at most max. Little-endian targets only: the first
@@ -87,12 +87,13 @@ unsigned MatchFinder::Best(int32_t cand, unsigned atLeast, const Prices& prices,
   unsigned max = std::min(kMaxMatch, Ahead());
   if (max < kThreshold || atLeast >= max) return 0;
   const uint8_t* cur = &buf_[pos_];
-  const int32_t limit = std::max(static_cast<int32_t>(pos_) - static_cast<int32_t>(window_) + 1, static_cast<int32_t>(floor_));
+  const int32_t limit =
+      std::max(static_cast<int32_t>(pos_) - static_cast<int32_t>(window_) + 1, static_cast<int32_t>(floor_));
   unsigned chain = atLeast >= tuning_.good ? tuning_.chain >> 2 : tuning_.chain;
   unsigned nice = std::min(tuning_.nice, max);
-  // The literals a match would replace, priced one by one over its first bytes: a
-  // short match over cheap bytes saves less than the average literal suggests.
-  // Priced as far as a candidate needs: most positions find none at all.
+  // The literals a match would replace, priced one by one over its first bytes (as far
+  // as a candidate needs): a short match over cheap bytes saves less than the average
+  // literal suggests.
   int spelled[kExact + 1];
   const unsigned exact = std::min(max, kExact);
   unsigned priced = 0;

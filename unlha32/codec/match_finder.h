@@ -37,8 +37,8 @@ class MatchFinder {
   uint16_t Crc() const { return crc_; }
 
   // Enters the current position in its chain; returns the chain's former head.
-  // Chains link positions alike in four bytes, which keeps them short; the nearest
-  // position alike in three is kept apart for Best.
+  // Chains link positions alike in four bytes, which keeps them short; positions
+  // alike in three have short chains of their own.
   int32_t Insert() {
     const uint8_t* p = &buf_[pos_];
     uint32_t h3 = Hash3(p);
@@ -61,9 +61,10 @@ class MatchFinder {
     }
     ++pos_;
   }
-  // The match at the current position along the chain from `head` that saves most by
-  // the prices, longer than `atLeast` and saving more than `gain`; 0 when there is none.
-  // dist is 1-based; gain receives the saving.
+  // The match at the current position, along the chain from `head` (and the three-byte
+  // chain where that has none), that saves most bits by the prices, longer than
+  // `atLeast` and saving more than `gain` (in sixteenths of a bit, against literals);
+  // 0 when there is none. dist is 1-based; gain receives the saving.
   unsigned Best(int32_t head, unsigned atLeast, const Prices& prices, unsigned& dist, int& gain) const;
 
  private:

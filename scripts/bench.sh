@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Codec benchmarks, side by side with other tools on the same files, in one run:
-#   packing -lh5- against zip -6 and gzip -6 (MB/s) and archive size against jlha's -lh5-;
+#   for programs, text and saves alone: -lh5- and -lh7- archive sizes against jlha's
+#   (same names) and packing speed against zip -r -6;
+#   the whole corpus: packing against zip -6 and gzip -6 (MB/s);
 #   decoding against bsdtar (to /dev/null and to files); peak memory on a 1 GiB file.
 #   a restore under Wine: Unlha32.dll's "x -y1" of 5,000 files in 769 folders against
 #   Wine's own "xcopy /E" of the same tree, and "a" beside them (ratios to xcopy).
@@ -143,24 +145,40 @@ pack_lh5() { rm -f ours.lzh; "$lhapack" c -lh5 ours.lzh corpus; }
 pack_lh7() { rm -f ours7.lzh; "$lhapack" c -lh7 ours7.lzh corpus; }
 pack_zip() { rm -f z.zip; zip -r -6 -q z.zip corpus; }
 pack_gzip() { tar -cf - corpus | gzip -6 > t.tar.gz; }
-pack_jlha() { rm -f j.lzh; jlha -a2o5 j.lzh corpus; }
 unpack_null() { "$lhapack" t ours.lzh; }
 bsdtar_null() { bsdtar -xOf ours.lzh > /dev/null; }
 unpack_files() { rm -rf x1 && mkdir x1 && "$lhapack" x ours.lzh x1; }
 bsdtar_files() { rm -rf x2 && mkdir x2 && bsdtar -xf ours.lzh -C x2; }
+# One kind of data alone, every tool given the same names (those inside its folder).
+kind_ours() { rm -f "$work/k.lzh"; (cd "corpus/$1" && "$lhapack" c "-lh$2" "$work/k.lzh" .); }
+kind_jlha() { rm -f "$work/kj.lzh"; (cd "corpus/$1" && jlha "-a2o$2" "$work/kj.lzh" $(ls -A) >/dev/null 2>&1); }
+kind_zip() { rm -f "$work/kz.zip"; (cd "corpus/$1" && zip -r -6 -q "$work/kz.zip" .); }
 
 printf '\ncorpus: %.1f MB in %d files (programs, headers, 5,000 saves)\n\n' \
   "$(echo "$bytes" | awk '{print $1/1048576}')" "$(find "$corpus" -type f | wc -l)"
-printf '%-28s %10s %14s %12s\n' "packing" "seconds" "speed" "size"
+printf '%-8s %-6s %10s %10s %8s %14s %14s\n' "kind" "method" "ours" "jlha" "vs jlha" "ours" "zip -r -6"
+smaller=yes faster=yes
+for kind in bin text saves; do
+  kbytes=$(du -sb "corpus/$kind" | cut -f1)
+  zs=$(seconds kind_zip "$kind")
+  for m in 5 7; do
+    s=$(seconds kind_ours "$kind" "$m")
+    kind_jlha "$kind" "$m"
+    o=$(size_of k.lzh) j=$(size_of kj.lzh)
+    printf '%-8s %-6s %10d %10d %7.2f%% %14s %14s\n' "$kind" "-lh$m-" "$o" "$j" \
+      "$(echo "$o $j" | awk '{print ($1 - $2) * 100 / $2}')" "$(rate "$kbytes" "$s")" "$(rate "$kbytes" "$zs")"
+    [ "$o" -lt "$j" ] || smaller=no
+    awk -v a="$s" -v b="$zs" 'BEGIN { exit !(a <= b) }' || faster=no
+  done
+done
+echo "  every archive smaller than jlha's: $smaller; every packing at least as fast as zip -r -6: $faster"
+
+printf '\n%-28s %10s %14s %12s\n' "packing the whole corpus" "seconds" "speed" "size"
 for t in lh5 lh7 zip gzip; do
   s=$(seconds pack_$t)
   case $t in lh5) f=ours.lzh;; lh7) f=ours7.lzh;; zip) f=z.zip;; gzip) f=t.tar.gz;; esac
   printf '%-28s %10.2f %14s %12d\n' "$t" "$s" "$(rate "$bytes" "$s")" "$(size_of $f)"
 done
-t0=$(date +%s.%N); pack_jlha >/dev/null 2>&1; t1=$(date +%s.%N)
-s=$(echo "$t0 $t1" | awk '{print $2-$1}')
-printf '%-28s %10.2f %14s %12d\n' "jlha -lh5- (one run)" "$s" "$(rate "$bytes" "$s")" "$(size_of j.lzh)"
-[ "$(size_of ours.lzh)" -le "$(size_of j.lzh)" ] && echo "  -lh5- archive no larger than jlha's" || echo "  -lh5- archive LARGER than jlha's"
 
 printf '\n%-28s %10s %14s\n' "decoding ours.lzh" "seconds" "speed"
 for t in unpack_null bsdtar_null unpack_files bsdtar_files; do
@@ -177,12 +195,16 @@ truncate -s 1073741824 big/one
 rm one
 peak() { /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F: '/Maximum resident/ {printf "%6.1f MiB", $2/1024}'; }
 printf '\n%-28s %10s %12s\n' "1 GiB file" "seconds" "peak RSS"
-for what in pack unpack; do
+for what in pack-lh5 pack-lh7 unpack-lh5; do
   t0=$(date +%s.%N)
-  if [ $what = pack ]; then m=$(peak "$lhapack" c -lh5 big.lzh big); else m=$(peak "$lhapack" t big.lzh); fi
+  case $what in
+    pack-lh5) m=$(peak "$lhapack" c -lh5 big.lzh big);;
+    pack-lh7) m=$(peak "$lhapack" c -lh7 big7.lzh big);;
+    unpack-lh5) m=$(peak "$lhapack" t big.lzh);;
+  esac
   t1=$(date +%s.%N)
   printf '%-28s %10.2f %12s\n' "$what" "$(echo "$t0 $t1" | awk '{print $2-$1}')" "$m"
 done
-printf '%-28s %10s %12s\n' "(packed size)" "" "$(size_of big.lzh)"
+printf '%-28s %10s %12s\n' "(packed size, -lh5-)" "" "$(size_of big.lzh)"
 
 restore_bench

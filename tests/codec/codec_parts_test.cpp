@@ -22,7 +22,9 @@ TEST(Crc16, KnownValues) {
   EXPECT_EQ(lha::Crc16(p + 4, 5, lha::Crc16(p, 4)), 0xBB3D);
 }
 
-// Fibonacci frequencies make the deepest possible Huffman tree.
+// Fibonacci frequencies make the deepest possible Huffman tree; the packer also asks
+// for flatter lengths of the same counts (a constant added to each), which must be
+// complete codes too, leaving unused symbols without a code.
 TEST(Huffman, LengthsStayWithin16AndFormACompleteCode) {
   for (unsigned n : {19u, 40u, 510u}) {
     std::vector<uint32_t> freq(n, 0);
@@ -33,16 +35,27 @@ TEST(Huffman, LengthsStayWithin16AndFormACompleteCode) {
       a = b;
       b = c;
     }
-    for (unsigned i = 40; i < n; ++i) freq[i] = 1;
-    std::vector<uint8_t> len(n);
-    lha::BuildLengths(freq.data(), n, 16, len.data());
-    unsigned long kraft = 0;
-    for (unsigned i = 0; i < n; ++i) {
-      EXPECT_GE(len[i], 1) << i;
-      EXPECT_LE(len[i], 16) << i;
-      kraft += 1ul << (16 - len[i]);
+    for (unsigned i = 40; i < n; ++i) freq[i] = i % 7 == 0 ? 0 : 1;
+    std::vector<uint16_t> order(n);
+    const unsigned used = lha::OrderByFrequency(freq.data(), n, order.data());
+    for (uint32_t add : {0u, 1u, 8u}) {
+      std::vector<uint8_t> len(n);
+      if (add == 0)
+        lha::BuildLengths(freq.data(), n, 16, len.data());
+      else
+        lha::BuildLengthsInOrder(freq.data(), order.data(), used, add, n, 16, len.data());
+      unsigned long kraft = 0;
+      for (unsigned i = 0; i < n; ++i) {
+        if (freq[i] == 0) {
+          EXPECT_EQ(len[i], 0) << i;
+          continue;
+        }
+        EXPECT_GE(len[i], 1) << i;
+        EXPECT_LE(len[i], 16) << i;
+        kraft += 1ul << (16 - len[i]);
+      }
+      EXPECT_EQ(kraft, 1ul << 16) << n << " symbols, " << add << " added";
     }
-    EXPECT_EQ(kraft, 1ul << 16) << n << " symbols";
   }
 }
 

@@ -63,10 +63,121 @@ TEST_P(OracleReadsOurs, LhasaAndBsdtarExtractExactlyWhatWeWrote) {
   }
 }
 
+// Shapes that reach the packer's choices: blocks cut between kinds of data and at the
+// edge of a batch of symbols, a repeat exactly at the farthest distance and one just
+// beyond it, matches of the shortest and longest lengths, cheap bytes where a short
+// match costs more than literals, and a file that repeats the one before it (which a
+// match must not reach). lhasa, decoding on its own, judges each.
+Bytes CutBetweenKinds() {
+  Bytes b = TextBytes(60000, 31);
+  Bytes noise = RandomBytes(40000, 32);
+  b.insert(b.end(), noise.begin(), noise.end());
+  b.insert(b.end(), 30000, 0);
+  Bytes text = TextBytes(60000, 33);
+  b.insert(b.end(), text.begin(), text.end());
+  return b;
+}
+
+// Random bytes repeated from `distance` back, then zeros so that packing pays.
+Bytes RepeatAt(size_t distance, uint64_t seed) {
+  Bytes b = RandomBytes(distance, seed);
+  b.insert(b.end(), b.begin(), b.begin() + 600);
+  b.insert(b.end(), 20000, 0);
+  return b;
+}
+
+Bytes ShortAndLongMatches() {
+  Rng r(41);
+  Bytes b(1000, 0);
+  for (size_t run : {255, 256, 257, 258, 259, 512, 3, 4}) {
+    for (int k = 0; k < 3; ++k) b.push_back(static_cast<uint8_t>(r.Next()));
+    b.insert(b.end(), run, static_cast<uint8_t>('a' + run % 26));
+  }
+  for (int i = 0; i < 4000; ++i) {  // three-byte repeats between random bytes
+    static const uint8_t kTri[] = {'x', 'y', 'z'};
+    b.insert(b.end(), kTri, kTri + 3);
+    b.push_back(static_cast<uint8_t>(r.Next()));
+  }
+  return b;
+}
+
+Bytes CheapRecords() {
+  Rng r(51);
+  Bytes b;
+  for (int i = 0; i < 20000; ++i) {
+    const uint8_t rec[] = {static_cast<uint8_t>(r.Next() % 200), 0, static_cast<uint8_t>(r.Next() % 100), 0,
+                           static_cast<uint8_t>(r.Next() % 4 == 0 ? 3 : 0)};
+    b.insert(b.end(), rec, rec + sizeof rec);
+    if (r.Next() % 3 == 0) b.push_back(0);
+  }
+  return b;
+}
+
+TEST_P(OracleReadsOurs, LhasaDecodesTheShapesThatSteerThePacker) {
+  if (!HaveTool("lhasa")) GTEST_SKIP() << "lhasa is not installed";
+  const size_t window = GetParam() == lha::Method::Lh7 ? 65536 : 8192;
+  const std::vector<TestFile> files = {
+      {"cut.dat", CutBetweenKinds()},
+      {"edge.dat", RepeatAt(window - 1, 61)},
+      {"beyond.dat", RepeatAt(window, 62)},
+      {"lengths.dat", ShortAndLongMatches()},
+      {"records.dat", CheapRecords()},
+      {"again.dat", CheapRecords()},
+  };
+  TempDir tmp;
+  ASSERT_FALSE(tmp.path().empty());
+  const Bytes archive = PackFiles(files, GetParam());
+  ASSERT_TRUE(WriteArchive(tmp.path() + "/a.lzh", archive));
+  std::string out;
+  ASSERT_EQ(RunCommand("cd " + Quote(tmp.path()) + " && lhasa xq a.lzh", &out), 0) << out;
+  lha::Status end;
+  const auto entries = ReadArchive(archive, end);
+  ASSERT_EQ(entries.size(), files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE(files[i].path);
+    EXPECT_TRUE(ReadFileBytes(tmp.path() + "/" + files[i].path) == files[i].data);
+    EXPECT_EQ(entries[i].entry.method, GetParam() == lha::Method::Lh7 ? "-lh7-" : "-lh5-");
+    EXPECT_TRUE(entries[i].data == files[i].data);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Methods, OracleReadsOurs, ::testing::Values(lha::Method::Lh5, lha::Method::Lh7),
                          [](const ::testing::TestParamInfo<lha::Method>& i) {
                            return std::string(i.param == lha::Method::Lh7 ? "Lh7" : "Lh5");
                          });
+
+// The packer keeps its buffers and prices from one file to the next; a change of
+// method between files must start them afresh.
+TEST(OracleReadsOursMixed, MethodsAlternatingInOneArchiveDecodeByLhasa) {
+  if (!HaveTool("lhasa")) GTEST_SKIP() << "lhasa is not installed";
+  const Bytes text = TextBytes(90000, 71), records = CheapRecords();
+  const struct {
+    const char* name;
+    lha::Method method;
+    const Bytes& data;
+  } files[] = {{"a.txt", lha::Method::Lh7, text},    {"b.txt", lha::Method::Lh5, text},
+               {"c.dat", lha::Method::Lh5, records}, {"d.dat", lha::Method::Lh7, records},
+               {"e.txt", lha::Method::Lh7, text},    {"f.dat", lha::Method::Lh5, records}};
+  MemorySink sink;
+  {
+    lha::Writer w(sink);
+    for (size_t i = 0; i < sizeof files / sizeof files[0]; ++i) {
+      MemorySource src(files[i].data);
+      ASSERT_EQ(w.AddFile(MetaFor({files[i].name, files[i].data}, i), src, files[i].method), lha::Status::Ok);
+    }
+    ASSERT_EQ(w.Finish(), lha::Status::Ok);
+  }
+  TempDir tmp;
+  ASSERT_TRUE(WriteArchive(tmp.path() + "/m.lzh", sink.data));
+  std::string out;
+  ASSERT_EQ(RunCommand("cd " + Quote(tmp.path()) + " && lhasa xq m.lzh", &out), 0) << out;
+  for (const auto& f : files) EXPECT_TRUE(ReadFileBytes(tmp.path() + "/" + f.name) == f.data) << f.name;
+  lha::Status end;
+  const auto entries = ReadArchive(sink.data, end);
+  ASSERT_EQ(entries.size(), 6u);
+  for (size_t i = 0; i < entries.size(); ++i)
+    EXPECT_EQ(entries[i].entry.method, files[i].method == lha::Method::Lh7 ? "-lh7-" : "-lh5-") << files[i].name;
+}
 
 std::string Lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });

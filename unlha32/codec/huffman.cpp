@@ -52,26 +52,41 @@ void MinimumRedundancy(uint32_t* a, int n) {
 
 }  // namespace
 
+unsigned OrderByFrequency(const uint32_t* freq, unsigned n, uint16_t* order) {
+  // Frequency and symbol in one key: ties go by symbol, as a stable sort would.
+  uint64_t key[kMaxSyms];
+  unsigned m = 0;
+  for (unsigned i = 0; i < n; ++i)
+    if (freq[i]) key[m++] = static_cast<uint64_t>(freq[i]) << 16 | i;
+  std::sort(key, key + m);
+  for (unsigned i = 0; i < m; ++i) order[i] = static_cast<uint16_t>(key[i]);
+  return m;
+}
+
 void BuildLengths(const uint32_t* freq, unsigned n, unsigned maxLen, uint8_t* len) {
   uint16_t order[kMaxSyms];
-  uint32_t a[kMaxSyms];
-  int m = 0;
-  for (unsigned i = 0; i < n; ++i) {
-    len[i] = 0;
-    if (freq[i]) order[m++] = static_cast<uint16_t>(i);
+  unsigned m = OrderByFrequency(freq, n, order);
+  BuildLengthsInOrder(freq, order, m, 0, n, maxLen, len);
+}
+
+void BuildLengthsInOrder(const uint32_t* freq, const uint16_t* order, unsigned used, uint32_t add, unsigned n,
+                         unsigned maxLen, uint8_t* len) {
+  std::fill(len, len + n, 0);
+  const int m = static_cast<int>(used);
+  if (m < 2) {  // a lone symbol still gets a code of one bit
+    if (m == 1) len[order[0]] = 1;
+    return;
   }
-  if (m == 0) return;
-  std::stable_sort(order, order + m, [&](uint16_t x, uint16_t y) { return freq[x] < freq[y]; });
-  for (int i = 0; i < m; ++i) a[i] = freq[order[i]];
+  uint32_t a[kMaxSyms];
+  for (int i = 0; i < m; ++i) a[i] = freq[order[i]] + add;
   MinimumRedundancy(a, m);
 
   // Count lengths, then pull any beyond maxLen up while keeping the code complete.
-  unsigned count[kMaxSyms + 1] = {};
   unsigned longest = 0;
-  for (int i = 0; i < m; ++i) {
-    ++count[a[i]];
-    longest = std::max<unsigned>(longest, a[i]);
-  }
+  for (int i = 0; i < m; ++i) longest = std::max<unsigned>(longest, a[i]);
+  unsigned count[kMaxSyms + 1];
+  std::fill(count, count + longest + 1, 0u);
+  for (int i = 0; i < m; ++i) ++count[a[i]];
   for (unsigned i = longest; i > maxLen; --i) {
     while (count[i] > 0) {
       unsigned j = i - 2;

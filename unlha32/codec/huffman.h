@@ -10,6 +10,12 @@ namespace lha {
 // Code lengths for n symbols (n <= 512) from their frequencies, none longer than maxLen.
 // Unused symbols get 0; a lone used symbol gets 1 (callers write such tables specially).
 void BuildLengths(const uint32_t* freq, unsigned n, unsigned maxLen, uint8_t* len);
+// The same in two steps, for trying several lengths for one set of frequencies: the
+// used symbols by rising frequency (returns how many), then their lengths with `add`
+// added to each frequency, which keeps that order.
+unsigned OrderByFrequency(const uint32_t* freq, unsigned n, uint16_t* order);
+void BuildLengthsInOrder(const uint32_t* freq, const uint16_t* order, unsigned used, uint32_t add, unsigned n,
+                         unsigned maxLen, uint8_t* len);
 
 // Canonical codes: by increasing length, then increasing symbol.
 void MakeCodes(const uint8_t* len, unsigned n, uint16_t* code);

@@ -1,30 +1,33 @@
 #include "unlha32/codec/lzh_encoder.h"
 
+#include "unlha32/codec/block_splitter.h"
 #include "unlha32/codec/method.h"
 
 namespace lha {
 namespace {
 
-// A three-byte match far back costs more bits than the three literals it replaces
-// (measured: dropping them within -lh5-'s 8 KiB window made archives larger).
-constexpr unsigned kTooFar = 16384;
-
-constexpr MatchTuning kTuning{64, 32, 128, 32};
+// A 64 KiB window fills chains deeper than an 8 KiB one: -lh7- walks fewer candidates
+// to pack about as fast.
+template <class P>
+constexpr MatchTuning kTuning{P::kDictBits > 13 ? 48u : 64u, 32, 256, 64};
 
 }  // namespace
 
 template <class P>
 Status PackLzh(Source& src, PackedOut& out, unsigned long long maxSize, PackResult& result, PackBuffers& buffers) {
   if (!buffers.finder || buffers.finder->WindowBits() != P::kDictBits)
-    buffers.finder.reset(new MatchFinder(P::kDictBits, kTuning));
+    buffers.finder.reset(new MatchFinder(P::kDictBits, kTuning<P>));
   if (!buffers.block) buffers.block.reset(new BlockSymbols);
   MatchFinder& mf = *buffers.finder;
   mf.Reset();
-  BlockSymbols* block = buffers.block.get();
-  block->Clear();
+  BlockSymbols& block = *buffers.block;
+  block.Clear();
   BitWriter& bits = buffers.bits;
   bits.Clear();
   unsigned long long packed = 0;
+  Prices& prices = buffers.prices;
+  if (buffers.pricesNp != P::kNP) prices.Initial(P::kNP);
+  buffers.pricesNp = P::kNP;
 
   auto drain = [&]() {
     packed += bits.Size();
@@ -33,46 +36,55 @@ Status PackLzh(Source& src, PackedOut& out, unsigned long long maxSize, PackResu
     return ok;
   };
   auto endBlock = [&]() {
-    EncodeBlock(*block, P::kNP, P::kPBit, bits);
-    block->Clear();
+    SymbolCounts last;
+    BlockLengths lengths;
+    EncodeBlocks(block, P::kNP, P::kPBit, bits, last, lengths);
+    prices.FromBlock(lengths.c, lengths.p, last.c, P::kNP);
+    block.Clear();
     return drain();
   };
 
-  // Lazy matching: a match found at one position is held while the next is tried.
-  unsigned curLen = 0, curDist = 0;
-  bool pendingLiteral = false;
+  // Lazy matching: a match is held while the next position is tried for one that
+  // saves more.
+  unsigned heldLen = 0, heldDist = 0;
+  int heldGain = 0;
   for (;;) {
     if (mf.Ahead() < MatchFinder::kLookahead && !mf.Ended()) {
       if (!mf.Fill(src)) return Status::ReadError;
       if (mf.BytesRead() > maxSize) return Status::TooLarge;
     }
     if (mf.Ahead() == 0) break;
-    unsigned prevLen = curLen, prevDist = curDist;
-    curLen = 0;
-    int32_t head = mf.Ahead() >= kThreshold ? mf.Insert() : MatchFinder::kNil;
-    if (head != MatchFinder::kNil && prevLen < kTuning.lazy) {
-      unsigned dist = 0;
-      unsigned len = mf.Longest(head, prevLen > kThreshold - 1 ? prevLen : kThreshold - 1, dist);
-      if (len == kThreshold && dist > kTooFar) len = 0;
-      if (len) {
-        curLen = len;
-        curDist = dist;
+    const bool enter = mf.Ahead() >= kThreshold;
+    int32_t head = enter ? mf.Insert() : MatchFinder::kNil;
+    unsigned len = 0, dist = 0;
+    // Savings count against spelling every byte as a literal, so the later match wins
+    // by saving more than the held one: the byte between goes as a literal either way.
+    int gain = heldLen ? heldGain : 0;
+    // A later match only as long as the held one may still win by being nearer.
+    if (enter && heldLen < kTuning<P>.lazy)
+      len = mf.Best(head, heldLen ? heldLen - 1 : kThreshold - 1, prices, dist, gain);
+    if (len) {
+      if (heldLen) {
+        block.Literal(mf.Back(1));
+        if (block.Full() && !endBlock()) return Status::WriteError;
       }
-    }
-    if (prevLen >= kThreshold && curLen == 0) {
-      // The held match (it began one byte back) beats anything here.
-      block->Match(prevLen, prevDist);
-      mf.AdvanceInserting(prevLen - 1);
-      pendingLiteral = false;
+      heldLen = len;
+      heldDist = dist;
+      heldGain = gain;
+      mf.Advance();
+    } else if (heldLen) {
+      // The held match began one byte back; it never reaches past the data, so none
+      // is left held when the data ends.
+      block.Match(heldLen, heldDist);
+      mf.AdvanceInserting(heldLen - 1);
+      heldLen = 0;
     } else {
-      if (pendingLiteral) block->Literal(mf.Previous());
-      pendingLiteral = true;
+      block.Literal(mf.Back(0));
       mf.Advance();
     }
-    if (block->Full() && !endBlock()) return Status::WriteError;
+    if (block.Full() && !endBlock()) return Status::WriteError;
   }
-  if (pendingLiteral) block->Literal(mf.Previous());
-  if (block->n > 0) EncodeBlock(*block, P::kNP, P::kPBit, bits);
+  if (block.n > 0 && !endBlock()) return Status::WriteError;
   bits.Finish();
   if (!drain()) return Status::WriteError;
   result.size = mf.BytesRead();

@@ -26,6 +26,10 @@ struct PackResult {
 struct PackBuffers {
   std::unique_ptr<MatchFinder> finder;
   std::unique_ptr<BlockSymbols> block;
+  // The last block's prices: files of one archive tend to be alike, so the next file's
+  // first block starts from them rather than from a guess.
+  Prices prices;
+  unsigned pricesNp = 0;
   BitWriter bits;
 };
 

@@ -6,6 +6,7 @@
 
 #include "unlha32/codec/lha.h"
 #include "unlha32/codec/method.h"
+#include "unlha32/codec/prices.h"
 
 namespace lha {
 
@@ -22,7 +23,7 @@ class MatchFinder {
   // The finder never looks further back than window - 1 bytes.
   MatchFinder(unsigned windowBits, const MatchTuning& tuning);
   unsigned WindowBits() const { return windowBits_; }
-  // Ready for a new file. Only the chain heads are cleared: every chain starts there.
+  // Ready for a new file: nothing before it will be matched.
   void Reset();
 
   // Tops the lookahead up to at least kLookahead bytes unless the source ends; the CRC
@@ -31,13 +32,20 @@ class MatchFinder {
   bool Fill(Source& src);
   bool Ended() const { return ended_; }
   unsigned Ahead() const { return avail_ - pos_; }
-  uint8_t Previous() const { return buf_[pos_ - 1]; }
+  uint8_t Back(unsigned k) const { return buf_[pos_ - k]; }
   unsigned long long BytesRead() const { return read_; }
   uint16_t Crc() const { return crc_; }
 
   // Enters the current position in its chain; returns the chain's former head.
+  // Chains link positions alike in four bytes, which keeps them short; positions
+  // alike in three have short chains of their own.
   int32_t Insert() {
-    uint32_t h = Hash(&buf_[pos_]);
+    const uint8_t* p = &buf_[pos_];
+    uint32_t h3 = Hash3(p);
+    near3_ = head3_[h3];
+    prev3_[pos_ & windowMask_] = near3_;
+    head3_[h3] = static_cast<int32_t>(pos_);
+    uint32_t h = Hash4(p);
     int32_t head = head_[h];
     prev_[pos_ & windowMask_] = head;
     head_[h] = static_cast<int32_t>(pos_);
@@ -53,22 +61,31 @@ class MatchFinder {
     }
     ++pos_;
   }
-  // Longest match at the current position along the chain from `head`, longer than
-  // `atLeast`; 0 when there is none. dist is 1-based.
-  unsigned Longest(int32_t head, unsigned atLeast, unsigned& dist) const;
+  // The match at the current position, along the chain from `head` (and the three-byte
+  // chain where that has none), that saves most bits by the prices, longer than
+  // `atLeast` and saving more than `gain` (in sixteenths of a bit, against literals);
+  // 0 when there is none. dist is 1-based; gain receives the saving.
+  unsigned Best(int32_t head, unsigned atLeast, const Prices& prices, unsigned& dist, int& gain) const;
 
  private:
-  uint32_t Hash(const uint8_t* p) const {
-    uint32_t v = p[0] | p[1] << 8 | p[2] << 16;
+  // The buffer is padded, so a fourth byte can be read past the data.
+  uint32_t Hash4(const uint8_t* p) const {
+    uint32_t v = static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16) | static_cast<uint32_t>(p[3]) << 24;
     return (v * 2654435761u) >> (32 - hashBits_);
   }
+  static uint32_t Hash3(const uint8_t* p) {
+    uint32_t v = p[0] | p[1] << 8 | p[2] << 16;
+    return (v * 2654435761u) >> (32 - kHash3Bits);
+  }
+  static constexpr unsigned kHash3Bits = 12;
   void Slide();
 
   MatchTuning tuning_;
   unsigned windowBits_, window_, windowMask_, hashBits_;
   std::vector<uint8_t> buf_;
-  std::vector<int32_t> head_, prev_;
-  unsigned pos_ = 0, avail_ = 0;
+  std::vector<int32_t> head_, prev_, head3_, prev3_;
+  int32_t near3_ = kNil;  // the three-byte chain's head before the last Insert
+  unsigned pos_ = 0, avail_ = 0, floor_ = 0;
   unsigned long long read_ = 0;
   uint16_t crc_ = 0;
   bool ended_ = false;

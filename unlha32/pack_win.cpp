@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "unlha32/archive_in.h"
+#include "unlha32/code_page.h"
 #include "unlha32/disk.h"
 #include "unlha32/entry_target.h"
 #include "unlha32/progress.h"
@@ -79,6 +80,13 @@ class Collector {
       std::string name = fd.cFileName;
       if (name == "." || name == "..") continue;
       bool isFolder = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+      if (IsEscapedName(name)) {
+        // No archive name would be right for it, and no other name may stand in: named, left out.
+        if (WildcardMatch(mask, name) || (isFolder && recurse))
+          r_.Fail(kSourceUnreadable, std::string(ResultText(kSourceUnreadable)) +
+                                         ", a character of its name has no Shift-JIS form: " + folder + name);
+        continue;
+      }
       if (isFolder) {
         // A junction is stored as nothing and never walked: it may loop or lead anywhere.
         if (recurse && !(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) subfolders.push_back({name, fd});

@@ -22,5 +22,7 @@ std::string ShiftJisOrMarked(const wchar_t* text, size_t length);
 // file; it serves only to name the file in a report.
 std::string EscapedName(const wchar_t* name);
 bool IsEscapedName(const std::string& name);
+// The escaped name as a report shows it: its "<U+XXXX>" marks kept, the rest as any text.
+std::string PrintableEscapedName(const std::string& name);
 
 }  // namespace unlha

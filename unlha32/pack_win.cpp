@@ -12,6 +12,7 @@
 #include "unlha32/disk.h"
 #include "unlha32/entry_target.h"
 #include "unlha32/progress.h"
+#include "unlha32/report.h"
 #include "unlha32/result.h"
 #include "unlha32/sjis_path.h"
 #include "unlha32/syscalls.h"
@@ -83,8 +84,9 @@ class Collector {
       if (IsEscapedName(name)) {
         // No archive name would be right for it, and no other name may stand in: named, left out.
         if (WildcardMatch(mask, name) || (isFolder && recurse))
-          r_.Fail(kSourceUnreadable, std::string(ResultText(kSourceUnreadable)) +
-                                         ", a character of its name has no Shift-JIS form: " + folder + name);
+          r_.FailPrintable(kSourceUnreadable, Printable(std::string(ResultText(kSourceUnreadable)) +
+                                                        ", a character of its name has no Shift-JIS form: " + folder) +
+                                                  PrintableEscapedName(name));
         continue;
       }
       if (isFolder) {

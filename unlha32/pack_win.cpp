@@ -85,7 +85,7 @@ class Collector {
         // No archive name would be right for it, and no other name may stand in: named, left out.
         if (WildcardMatch(mask, name) || (isFolder && recurse))
           r_.FailPrintable(kSourceUnreadable, Printable(std::string(ResultText(kSourceUnreadable)) +
-                                                        ", a character of its name has no Shift-JIS form: " + folder) +
+                                                        ", its name does not fit Shift-JIS: " + folder) +
                                                   PrintableEscapedName(name));
         continue;
       }

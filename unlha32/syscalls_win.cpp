@@ -3,6 +3,7 @@
 #include <string>
 
 #include "unlha32/code_page.h"
+#include "unlha32/sjis_path.h"
 
 namespace unlha {
 namespace {
@@ -66,7 +67,7 @@ void CopyName(const WCHAR* wide, CHAR* out, size_t room) {
     std::string cut;
     const char kMark[] = "<...>";
     for (size_t i = 0; i < name.size();) {
-      size_t len = (IsDBCSLeadByteEx(kShiftJisCodePage, static_cast<BYTE>(name[i])) && i + 1 < name.size()) ? 2 : 1;
+      size_t len = IsLeadByte(static_cast<unsigned char>(name[i])) && i + 1 < name.size() ? 2 : 1;
       if (cut.size() + len + sizeof kMark > room) break;
       cut.append(name, i, len);
       i += len;
@@ -126,15 +127,8 @@ DWORD WINAPI GetFullPathNameSjis(LPCSTR name, DWORD room, LPSTR out, LPSTR* file
   for (size_t i = 0; i < sjis.size(); ++i) out[i] = sjis[i];
   out[sjis.size()] = '\0';
   if (filePart) {
-    *filePart = nullptr;
-    for (size_t i = 0; i < sjis.size(); ++i) {
-      if (IsDBCSLeadByteEx(kShiftJisCodePage, static_cast<BYTE>(sjis[i])) && i + 1 < sjis.size()) {
-        ++i;
-      } else if (sjis[i] == '\\' || sjis[i] == '/') {
-        *filePart = out + i + 1;
-      }
-    }
-    if (*filePart && !**filePart) *filePart = nullptr;
+    size_t last = LastSeparator(sjis);
+    *filePart = last != std::string::npos && last + 1 < sjis.size() ? out + last + 1 : nullptr;
   }
   return static_cast<DWORD>(sjis.size());
 }

@@ -9,6 +9,8 @@ set -euo pipefail
 unlha_run=$1
 ansi_code_page=$2
 prefix=$3
+# The Unix tools read and write UTF-8 names; each Windows program gets its own locale.
+export LC_ALL=C.UTF-8
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 win() { printf 'Z:%s' "$(printf '%s' "$1" | tr / '\\')"; }

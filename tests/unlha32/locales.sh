@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Japanese names on a system of another code page. Under en_US.UTF-8 (code page 1252) as
 # under ja_JP.UTF-8 (932): "a" stores the names in Shift-JIS, as lhasa and bsdtar read
-# them back; "x" gives the files their real names; an archive made under either locale
-# extracts to the same names under the other; the self-extracting program restores to
-# its stored paths from a Japanese folder. A name Shift-JIS cannot hold is named in the
-# report, nothing is stored under a look-alike, and the rest is packed.
+# them back; an archive made under either locale extracts, and lists, with the same names
+# under the other; the self-extracting program restores to its stored paths from a
+# Japanese folder. A name Shift-JIS cannot hold is named in the report, nothing is stored
+# under a look-alike, and the rest is packed.
 set -euo pipefail
 unlha_run=$1
 ansi_code_page=$2
@@ -74,6 +74,10 @@ for made in $en $ja; do
     archiver $loc "x -y1 $(win "$work/$made.lzh") \"$(win "$out")\\\""
     [ "$(head -1 "$work/out")" = 0000 ] || fail "made under $made, extracted under $loc"
     diff -r "$src" "$out" || fail "made under $made, extracted under $loc: other names or contents"
+    archiver $loc "l $(win "$work/$made.lzh")"
+    for name in 'ソフト.txt' '表\能.dat' 'plain.txt'; do
+      grep -qF " $name" "$work/out" || fail "made under $made, listed under $loc: $name"
+    done
     checked=$((checked + 1))
   done
 done

@@ -88,8 +88,8 @@ int Run() {
   }
   std::string path;
   if (!unlha::ShiftJisFromWide(self, n, path)) {
-    r.Fail(unlha::kArchiveUnreadable, "a character of this program's path has no Shift-JIS form: " +
-                                          unlha::EscapedName(self));
+    r.FailPrintable(unlha::kArchiveUnreadable, "this program's path does not fit Shift-JIS: " +
+                                                   unlha::PrintableEscapedName(unlha::EscapedName(self)));
     return Fail(quiet, r);
   }
   if (!unlha::OpenArchive(path, in, r)) return Fail(quiet, r);

@@ -33,3 +33,8 @@ if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
   echo "setup: generating the ja_JP.UTF-8 locale"
   $( [ "$(id -u)" -ne 0 ] && echo sudo ) localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
 fi
+# The tests of an English system (code page 1252) run Wine under en_US.UTF-8.
+if ! locale -a 2>/dev/null | grep -qi '^en_US\.utf-\?8$'; then
+  echo "setup: generating the en_US.UTF-8 locale"
+  $( [ "$(id -u)" -ne 0 ] && echo sudo ) localedef -i en_US -f UTF-8 en_US.UTF-8
+fi

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "unlha32/archive_in.h"
+#include "unlha32/code_page.h"
 #include "unlha32/disk.h"
 #include "unlha32/entry_target.h"
 #include "unlha32/progress.h"
+#include "unlha32/report.h"
 #include "unlha32/result.h"
 #include "unlha32/sjis_path.h"
 #include "unlha32/syscalls.h"
@@ -79,6 +81,14 @@ class Collector {
       std::string name = fd.cFileName;
       if (name == "." || name == "..") continue;
       bool isFolder = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+      if (IsEscapedName(name)) {
+        // No archive name would be right for it, and no other name may stand in: named, left out.
+        if (WildcardMatch(mask, name) || (isFolder && recurse))
+          r_.FailPrintable(kSourceUnreadable, Printable(std::string(ResultText(kSourceUnreadable)) +
+                                                        ", its name does not fit Shift-JIS: " + folder) +
+                                                  PrintableEscapedName(name));
+        continue;
+      }
       if (isFolder) {
         // A junction is stored as nothing and never walked: it may loop or lead anywhere.
         if (recurse && !(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) subfolders.push_back({name, fd});

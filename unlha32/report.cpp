@@ -73,6 +73,16 @@ void Report::Fail(int code, const std::string& text) {
   Line(text);
 }
 
+void Report::FailPrintable(int code, const std::string& shown) {
+  if (code_ == 0) code_ = code;
+  if (text_.size() >= kMaxText) {
+    ++dropped_;
+    return;
+  }
+  text_ += shown;
+  text_ += "\r\n";
+}
+
 void Report::Summary(const std::string& text) { summary_ = Printable(text) + "\r\n"; }
 
 void Report::CopyTo(char* buf, size_t size) const {

@@ -11,6 +11,9 @@ class Report {
   void Line(const std::string& text);
   // A failure: the first one decides the result code; every one adds its line.
   void Fail(int code, const std::string& text);
+  // The same for a text already made printable, such as one holding a name escaped
+  // from the disk (code_page.h), whose marks must reach the reader as they are.
+  void FailPrintable(int code, const std::string& shown);
   // The closing line ("N file(s) packed ..."): always shown, however many lines came before.
   void Summary(const std::string& text);
   int code() const { return code_; }

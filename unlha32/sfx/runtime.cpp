@@ -56,3 +56,4 @@ extern "C" void __main() {}
 // The runtime's string members, made here without exceptions; the stub links no libstdc++.
 #include <string>
 template class std::basic_string<char>;
+template class std::basic_string<wchar_t>;  // names on their way to the wide Win32 calls

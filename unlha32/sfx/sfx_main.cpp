@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "unlha32/archive_in.h"
+#include "unlha32/code_page.h"
 #include "unlha32/extract.h"
 #include "unlha32/report.h"
 #include "unlha32/result.h"
@@ -50,6 +51,14 @@ std::string Hex(int v) {
   return buf;
 }
 
+// Our texts are Shift-JIS; shown through the wide call they read right on any system.
+int Box(const std::string& text, UINT flags) {
+  std::wstring wtext, wcaption;
+  if (!unlha::WideFromShiftJis(text.c_str(), wtext) || !unlha::WideFromShiftJis(kCaption, wcaption))
+    return MessageBoxA(nullptr, text.c_str(), kCaption, flags);
+  return MessageBoxW(nullptr, wtext.c_str(), wcaption.c_str(), flags);
+}
+
 std::string Question(const std::vector<std::string>& targets) {
   std::string text = "次のファイルを元の場所に復元します。\n同じ名前のファイルは上書きされます。よろしいですか？\n\n";
   for (size_t i = 0; i < targets.size() && i < kShownTargets; ++i) text += targets[i] + "\n";
@@ -62,25 +71,31 @@ int Fail(bool quiet, const unlha::Report& r) {
     char shown[kShownReport];
     r.CopyTo(shown, sizeof shown);  // cut between characters
     std::string text = "復元できませんでした (コード " + Hex(r.code()) + ")。\n\n" + shown;
-    MessageBoxA(nullptr, text.c_str(), kCaption, MB_OK | MB_ICONERROR);
+    Box(text, MB_OK | MB_ICONERROR);
   }
   return r.code();
 }
 
 int Run() {
   bool quiet = Unattended();
-  char self[MAX_PATH * 2];
-  DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
+  WCHAR self[MAX_PATH * 4];
+  DWORD n = GetModuleFileNameW(nullptr, self, sizeof self / sizeof self[0]);
   unlha::Report r;
   unlha::ArchiveIn in;
-  if (n == 0 || n >= sizeof self) {
-    r.Fail(unlha::kArchiveUnreadable, "GetModuleFileNameA failed");
+  if (n == 0 || n >= sizeof self / sizeof self[0]) {
+    r.Fail(unlha::kArchiveUnreadable, "GetModuleFileNameW failed");
     return Fail(quiet, r);
   }
-  if (!unlha::OpenArchive(std::string(self, n), in, r)) return Fail(quiet, r);
+  std::string path;
+  if (!unlha::ShiftJisFromWide(self, n, path)) {
+    r.FailPrintable(unlha::kArchiveUnreadable, "this program's path does not fit Shift-JIS: " +
+                                                   unlha::PrintableEscapedName(unlha::EscapedName(self)));
+    return Fail(quiet, r);
+  }
+  if (!unlha::OpenArchive(path, in, r)) return Fail(quiet, r);
   std::vector<std::string> targets;
   if (unlha::PlanOriginalTargets(in, targets, r) != unlha::kOk) return Fail(quiet, r);
-  if (!quiet && MessageBoxA(nullptr, Question(targets).c_str(), kCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
+  if (!quiet && Box(Question(targets), MB_YESNO | MB_ICONQUESTION) != IDYES)
     return unlha::kOk;
   unlha::ExtractJob job;
   job.command = 'x';
@@ -89,7 +104,7 @@ int Run() {
   if (unlha::RunExtract(in, job, r, &counts) != unlha::kOk) return Fail(quiet, r);
   if (!quiet) {
     std::string text = Number(static_cast<unsigned long>(counts.files)) + " 個のファイルを復元しました。";
-    MessageBoxA(nullptr, text.c_str(), kCaption, MB_OK | MB_ICONINFORMATION);
+    Box(text, MB_OK | MB_ICONINFORMATION);
   }
   return unlha::kOk;
 }

@@ -171,22 +171,41 @@ LONG WINAPI SjisRegQueryValueEx(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD
   return ERROR_SUCCESS;
 }
 
+// INI files carry no code page: Windows reads one without a byte order mark in the
+// system's code page. A Japanese program's file holds Shift-JIS bytes, so its section,
+// key and value are matched and returned as the bytes the file holds (decoded and
+// encoded again with the system's code page, which gives them back unchanged), while
+// the file's own name is a path like any other.
 DWORD WINAPI SjisGetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR fallback, LPSTR buffer, DWORD room,
                                          LPCSTR file) {
   if (room == 0) return 0;
-  std::wstring wSection = section ? Wide(section) : std::wstring(), wKey = key ? Wide(key) : std::wstring();
-  std::wstring wFallback = fallback ? Wide(fallback) : std::wstring(), wFile = file ? Wide(file) : std::wstring();
+  auto asFileBytes = [](LPCSTR text) {
+    std::wstring wide;
+    if (!text || !*text) return wide;
+    int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    wide.resize(static_cast<size_t>(n));
+    MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), n);
+    wide.resize(wide.size() - 1);
+    return wide;
+  };
+  std::wstring wSection = asFileBytes(section), wKey = asFileBytes(key), wFallback = asFileBytes(fallback);
+  std::wstring wFile = file ? Wide(file) : std::wstring();
   std::vector<wchar_t> value(room);
   DWORD n = GetPrivateProfileStringW(OrNull(wSection, section), OrNull(wKey, key), OrNull(wFallback, fallback),
                                      value.data(), room, OrNull(wFile, file));
-  Text narrow = Narrow(std::wstring(value.data(), n));
+  Text bytes;
+  if (n > 0) {
+    int size = WideCharToMultiByte(CP_ACP, 0, value.data(), static_cast<int>(n), nullptr, 0, nullptr, nullptr);
+    bytes.resize(static_cast<size_t>(size));
+    WideCharToMultiByte(CP_ACP, 0, value.data(), static_cast<int>(n), bytes.data(), size, nullptr, nullptr);
+  }
   // Cut to the room between characters, as the A function would.
-  size_t keep = narrow.size();
+  size_t keep = bytes.size();
   if (keep > room - 1) {
     keep = room - 1;
-    while (keep > 0 && !IsCharacterBoundary(narrow, keep)) --keep;
+    while (keep > 0 && !IsCharacterBoundary(bytes, keep)) --keep;
   }
-  std::memcpy(buffer, narrow.data(), keep);
+  std::memcpy(buffer, bytes.data(), keep);
   buffer[keep] = '\0';
   return static_cast<DWORD>(keep);
 }

@@ -17,8 +17,11 @@ start_display
 start_wine "$build/win64/wineprefix"
 
 status=0
-echo "== tests: Windows 64-bit under Wine"
+# Japanese texts and names must come through whatever the system's code page is.
+echo "== tests: Windows 64-bit under Wine, Japanese locale (code page 932)"
 ctest --test-dir "$build/win64" --output-on-failure -j "$jobs" || status=1
+echo "== tests: Windows 64-bit under Wine, English locale (code page 1252)"
+QUILLET_LOCALE=en_US.UTF-8 ctest --test-dir "$build/win64" --output-on-failure -j "$jobs" || status=1
 echo "== tests: native"
 ctest --test-dir "$build/native" --output-on-failure -j "$jobs" || status=1
 exit $status

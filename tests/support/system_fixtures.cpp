@@ -32,8 +32,16 @@ bool PathExists(const std::string& name) { return SjisGetFileAttributes(name.c_s
 
 bool WriteIniValue(const std::string& file, const std::string& section, const std::string& key,
                    const std::string& value) {
-  return WritePrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), Wide(value).c_str(),
-                                    Wide(file).c_str()) != FALSE;
+  // As a Japanese program writes it: the texts' Shift-JIS bytes land in the file as they
+  // are (an INI file is read and written in the system's code page); its name is a path.
+  auto asFileBytes = [](const std::string& text) {
+    int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), n);
+    return wide;
+  };
+  return WritePrivateProfileStringW(asFileBytes(section).c_str(), asFileBytes(key).c_str(),
+                                    asFileBytes(value).c_str(), Wide(file).c_str()) != FALSE;
 }
 
 TestRegistryKey::TestRegistryKey() {
@@ -116,23 +124,23 @@ bool RunUnix(const char* program, std::string commandLine) {
 
 void RemoveWithWin32(const std::string& folder) {
   WIN32_FIND_DATAA data;
-  HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &data);
+  HANDLE h = SjisFindFirstFile((folder + "\\*").c_str(), &data);
   if (h != INVALID_HANDLE_VALUE) {
     do {
       std::string name = data.cFileName;
       if (name == "." || name == "..") continue;
       std::string path = folder + "\\" + name;
-      SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      SjisSetFileAttributes(path.c_str(), FILE_ATTRIBUTE_NORMAL);
       if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
         RemoveWithWin32(path);
       if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        RemoveDirectoryA(path.c_str());
+        SjisRemoveDirectory(path.c_str());
       else
-        DeleteFileA(path.c_str());
-    } while (FindNextFileA(h, &data));
+        SjisDeleteFile(path.c_str());
+    } while (SjisFindNextFile(h, &data));
     FindClose(h);
   }
-  RemoveDirectoryA(folder.c_str());
+  SjisRemoveDirectory(folder.c_str());
 }
 
 }  // namespace
@@ -170,16 +178,16 @@ bool RunShellScript(const std::string& script, int timeoutMs) {
   if (unixFile.empty() || !RunUnix("Z:\\bin\\sh", "/bin/sh \"" + unixFile + "\"")) return false;
   bool ended = false;
   for (int waited = 0; waited < timeoutMs && !ended; waited += 25) {
-    ended = GetFileAttributesA(done.c_str()) != INVALID_FILE_ATTRIBUTES;
+    ended = SjisGetFileAttributes(done.c_str()) != INVALID_FILE_ATTRIBUTES;
     if (!ended) Sleep(25);
   }
-  DeleteFileA(file.c_str());
-  DeleteFileA(done.c_str());
+  SjisDeleteFile(file.c_str());
+  SjisDeleteFile(done.c_str());
   return ended;
 }
 
 void RemoveTreeForGood(const std::string& folder) {
-  if (GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+  if (SjisGetFileAttributes(folder.c_str()) == INVALID_FILE_ATTRIBUTES) return;
   // Under Wine, a Windows delete of a Unix link to a file deletes the file it points
   // to: the Unix tools remove links as links.
   if (folder.size() > 3 && !UnixPath(folder).empty() && RunShellScript("rm -rf {" + folder + "}")) return;
@@ -196,7 +204,7 @@ bool MakeUnixLink(const std::string& target, const std::string& link) {
   if (!RunUnix("Z:\\bin\\ln", "/bin/ln -s \"" + unixTarget + "\" \"" + unixLink + "\"")) return false;
   // Wine neither waits for a Unix program nor gets its exit code: look for the result.
   for (int tries = 0; tries < 200; ++tries) {
-    if (GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    if (SjisGetFileAttributes(link.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
     Sleep(25);
   }
   return false;

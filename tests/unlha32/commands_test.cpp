@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/unlha32/dll_support.h"
+#include "tests/support/system_fixtures.h"
 
 namespace unlha_test {
 namespace {
@@ -46,7 +47,7 @@ TEST_F(Commands, StagedBackupPacksTheWholeZewoTreeAndRestoresItUnderTheTemporary
     EXPECT_EQ(ReadText(restoreTemp + "ZEWO\\PRG\\" + kSo + "\\" + kHyo), ReadText(temp + "ZEWO\\PRG\\" + kSo + "\\" + kHyo));
     EXPECT_EQ(ReadText(restoreTemp + "ZEWO\\WIN\\system\\foo.ini"), "[a]\r\nb=1\r\n");
     RemoveTree(restoreTemp.substr(0, restoreTemp.size() - 1));
-    DeleteFileA((archive + ".LZH").c_str());
+    quillet::SjisDeleteFile((archive + ".LZH").c_str());
   }
 }
 
@@ -91,9 +92,9 @@ TEST_F(Commands, DirectBackupConvertsToAProgramThatRestoresEveryFileToItsOwnPath
 
   std::vector<std::string> before = ListTree(game);
   WriteText(game + "save\\a.sav", "played on");
-  DeleteFileA((game + "save\\slot1\\b.sav").c_str());
+  quillet::SjisDeleteFile((game + "save\\slot1\\b.sav").c_str());
   RemoveTree(game + kSo);
-  DeleteFileA((game + "cfg.ini").c_str());
+  quillet::SjisDeleteFile((game + "cfg.ini").c_str());
 
   CallResult restore = Archiver("x -y1 " + archive + ".exe");
   ASSERT_EQ(restore.code, 0) << restore.report;
@@ -110,7 +111,7 @@ TEST_F(Commands, WithoutDestinationOnlyOurSelfExtractingArchivesUseStoredPaths) 
   WriteText(src + "f.txt", "x");
   std::string archive = dir.path("direct");
   ASSERT_EQ(Archiver("a " + archive + "  \"" + src + "f.txt\"").code, 0);
-  DeleteFileA((src + "f.txt").c_str());
+  quillet::SjisDeleteFile((src + "f.txt").c_str());
   // The plain archive and a program by another tool: refused, nothing written anywhere.
   CallResult plain = Archiver("x -y1 " + archive + ".LZH");
   EXPECT_EQ(plain.code, 0x8010) << plain.report;
@@ -164,7 +165,7 @@ TEST_F(Commands, AttributesComeBackAndReadOnlyFilesAreReplacedWithY1) {
                {"hidden.dat", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE}};
   for (const auto& f : files) {
     WriteText(src + f.name, f.name);
-    ASSERT_TRUE(SetFileAttributesA((src + f.name).c_str(), f.attributes));
+    ASSERT_TRUE(quillet::SjisSetFileAttributes((src + f.name).c_str(), f.attributes));
   }
   std::string archive = dir.path("attr.lzh");
   ASSERT_EQ(Archiver("a " + archive + " \"" + src + "\" *.*").code, 0);
@@ -174,7 +175,7 @@ TEST_F(Commands, AttributesComeBackAndReadOnlyFilesAreReplacedWithY1) {
     ASSERT_EQ(x.code, 0) << how << x.report;
     for (const auto& f : files) {
       const DWORD kept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
-      EXPECT_EQ(GetFileAttributesA((out + f.name).c_str()) & kept, f.attributes) << how << f.name;
+      EXPECT_EQ(quillet::SjisGetFileAttributes((out + f.name).c_str()) & kept, f.attributes) << how << f.name;
       EXPECT_EQ(ReadText(out + f.name), f.name);
     }
     EXPECT_EQ(ListTree(out).size(), 3u) << "no temporary file left";

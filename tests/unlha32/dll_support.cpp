@@ -1,4 +1,5 @@
 #include "tests/unlha32/dll_support.h"
+#include "tests/support/system_fixtures.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -20,7 +21,7 @@ ArchiverCommandFn Entry() {
 
 void Walk(const std::string& root, const std::string& rel, std::vector<std::string>& out) {
   WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA((root + rel + "*").c_str(), &fd);
+  HANDLE h = quillet::SjisFindFirstFile((root + rel + "*").c_str(), &fd);
   if (h == INVALID_HANDLE_VALUE) return;
   do {
     std::string name = fd.cFileName;
@@ -31,7 +32,7 @@ void Walk(const std::string& root, const std::string& rel, std::vector<std::stri
     } else {
       out.push_back(rel + name);
     }
-  } while (FindNextFileA(h, &fd));
+  } while (quillet::SjisFindNextFile(h, &fd));
   FindClose(h);
 }
 
@@ -44,7 +45,7 @@ TempDir::TempDir() {
   char name[MAX_PATH * 2];
   do {
     std::snprintf(name, sizeof name, "%sunlha_%lu_%u\\", base, GetCurrentProcessId(), counter++);
-  } while (!CreateDirectoryA(name, nullptr));
+  } while (!quillet::SjisCreateDirectory(name, nullptr));
   root_ = name;
 }
 
@@ -52,39 +53,30 @@ TempDir::~TempDir() { RemoveTree(root_.substr(0, root_.size() - 1)); }
 
 void RemoveTree(const std::string& folder) {
   WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &fd);
+  HANDLE h = quillet::SjisFindFirstFile((folder + "\\*").c_str(), &fd);
   if (h != INVALID_HANDLE_VALUE) {
     do {
       std::string name = fd.cFileName;
       if (name == "." || name == "..") continue;
       std::string p = folder + "\\" + name;
-      SetFileAttributesA(p.c_str(), FILE_ATTRIBUTE_NORMAL);
+      quillet::SjisSetFileAttributes(p.c_str(), FILE_ATTRIBUTE_NORMAL);
       if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
         RemoveTree(p);
-      else if (!DeleteFileA(p.c_str()))
-        RemoveDirectoryA(p.c_str());
-    } while (FindNextFileA(h, &fd));
+      else if (!quillet::SjisDeleteFile(p.c_str()))
+        quillet::SjisRemoveDirectory(p.c_str());
+    } while (quillet::SjisFindNextFile(h, &fd));
     FindClose(h);
   }
-  RemoveDirectoryA(folder.c_str());
+  quillet::SjisRemoveDirectory(folder.c_str());
 }
 
 void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return;
-  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
+  quillet::WriteBytes(path, std::string(bytes.begin(), bytes.end()));
 }
 
 std::vector<unsigned char> ReadBytes(const std::string& path) {
-  std::vector<unsigned char> out;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return out;
-  unsigned char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
-  std::fclose(f);
-  return out;
+  std::string bytes = quillet::ReadBytes(path);
+  return std::vector<unsigned char>(bytes.begin(), bytes.end());
 }
 
 void WriteText(const std::string& path, const std::string& text) {
@@ -98,18 +90,18 @@ std::string ReadText(const std::string& path) {
 }
 
 bool FileExists(const std::string& path) {
-  DWORD a = GetFileAttributesA(path.c_str());
+  DWORD a = quillet::SjisGetFileAttributes(path.c_str());
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool FolderExists(const std::string& path) {
-  DWORD a = GetFileAttributesA(path.c_str());
+  DWORD a = quillet::SjisGetFileAttributes(path.c_str());
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 void MakeFolders(const std::string& path) {
   for (size_t i = 3; i <= path.size(); ++i) {
-    if (i == path.size() || path[i] == '\\') CreateDirectoryA(path.substr(0, i).c_str(), nullptr);
+    if (i == path.size() || path[i] == '\\') quillet::SjisCreateDirectory(path.substr(0, i).c_str(), nullptr);
     unsigned char c = static_cast<unsigned char>(i < path.size() ? path[i] : 0);
     if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) ++i;  // a trail byte may be '\\'
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "tests/unlha32/dll_support.h"
+#include "tests/support/system_fixtures.h"
 
 namespace unlha_test {
 namespace {
@@ -81,7 +82,7 @@ TEST_F(Errors, EachFailureHasItsOwnCode) {
 }
 
 TEST_F(Errors, ArchiveHeldOpenByAnotherProgramIsUnreadable) {
-  HANDLE h = CreateFileA(archive.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE h = quillet::SjisCreateFile(archive.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   CallResult r = Archiver("t " + archive);
   CloseHandle(h);
@@ -89,7 +90,7 @@ TEST_F(Errors, ArchiveHeldOpenByAnotherProgramIsUnreadable) {
 }
 
 TEST_F(Errors, AFileInUseIsLeftOutAndNamedTheRestIsPacked) {
-  HANDLE h = CreateFileA((src + "first.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE h = quillet::SjisCreateFile((src + "first.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   CallResult r = Archiver("a " + dir.path("part.lzh") + " \"" + src + "\" *.txt");
   CloseHandle(h);

@@ -5,6 +5,7 @@
 #include "tests/unlha32/dll_support.h"
 #include "unlha32/commands.h"
 #include "unlha32/syscalls.h"
+#include "tests/support/system_fixtures.h"
 
 namespace unlha_test {
 namespace {
@@ -77,7 +78,7 @@ TEST_F(Faults, DiskFullWhilePackingLeavesTheOldArchiveWhole) {
     EXPECT_EQ(ReadBytes(archive), original) << budget;
     EXPECT_EQ(ListTree(dir.path("store")), std::vector<std::string>{"arc.lzh"}) << "no temporary file left";
     EXPECT_EQ(Lib("a " + dir.path("store\\new") + " \"" + src + "\" big.txt"), 0) << "the seam is restored";
-    DeleteFileA(dir.path("store\\new.LZH").c_str());
+    quillet::SjisDeleteFile(dir.path("store\\new.LZH").c_str());
   }
   unlha::Sys().WriteFile = WriteUntilFull;
   g_writeBudget = 100;

@@ -4,6 +4,7 @@
 
 #include "tests/codec/hand_built.h"
 #include "tests/unlha32/dll_support.h"
+#include "tests/support/system_fixtures.h"
 
 namespace unlha_test {
 namespace {
@@ -58,7 +59,7 @@ TEST(ReportOfNames, ThreeHundredFailingFilesLeaveTheSummaryAndTheCount) {
   for (int i = 0; i < 300; ++i) {
     std::string name = src + "locked_" + std::to_string(i) + ".sav";
     WriteText(name, "in use");
-    held.push_back(CreateFileA(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    held.push_back(quillet::SjisCreateFile(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_NE(held.back(), INVALID_HANDLE_VALUE);
   }
   WriteText(src + "free.sav", "packed");

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tests/unlha32/dll_support.h"
+#include "tests/support/system_fixtures.h"
 
 namespace unlha_test {
 namespace {
@@ -23,7 +24,7 @@ class Sfx : public ::testing::Test {
     ASSERT_EQ(Archiver("s -x1 " + store + "\\10100905 " + store + "\\").code, 0);
     program = store + "\\10100905.exe";
     WriteText(game + "save\\a.sav", "changed");
-    DeleteFileA((game + "save\\b.sav").c_str());
+    quillet::SjisDeleteFile((game + "save\\b.sav").c_str());
   }
 
   // Starts the program; returns its process handle and keeps its id for WaitForBox.

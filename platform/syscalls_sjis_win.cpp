@@ -9,6 +9,31 @@ namespace quillet {
 
 namespace {
 
+// A name found on disk, in Shift-JIS; a character 932 cannot hold shows as <U+XXXX>.
+// "<" stands in no Windows name, so such a name opens nothing: the file is reported
+// by a name a user can read, and never read or written under a mangled one.
+Text FoundName(const wchar_t* name) {
+  bool lossless = true;
+  Text narrow = Narrow(name, &lossless);
+  if (lossless) return narrow;
+  narrow.clear();
+  for (const wchar_t* at = name; *at; ++at) {
+    const bool pair = at[0] >= 0xD800 && at[0] <= 0xDBFF && at[1] >= 0xDC00 && at[1] <= 0xDFFF;
+    std::wstring one(at, pair ? 2 : 1);
+    Text piece = Narrow(one, &lossless);
+    if (lossless) {
+      narrow += piece;
+    } else {
+      char mark[16];
+      unsigned code = pair ? 0x10000 + ((at[0] - 0xD800) << 10) + (at[1] - 0xDC00) : at[0];
+      wsprintfA(mark, "<U+%04X>", code);
+      narrow += mark;
+    }
+    if (pair) ++at;
+  }
+  return narrow;
+}
+
 void ToNarrowFindData(const WIN32_FIND_DATAW& w, WIN32_FIND_DATAA* a) {
   a->dwFileAttributes = w.dwFileAttributes;
   a->ftCreationTime = w.ftCreationTime;
@@ -18,10 +43,8 @@ void ToNarrowFindData(const WIN32_FIND_DATAW& w, WIN32_FIND_DATAA* a) {
   a->nFileSizeLow = w.nFileSizeLow;
   a->dwReserved0 = w.dwReserved0;
   a->dwReserved1 = w.dwReserved1;
-  // A name 932 cannot hold comes back with "?" in it: no file opens by that name, so
-  // nothing is ever read or written under a mangled one.
-  Text name = Narrow(w.cFileName);
-  Text shortName = Narrow(w.cAlternateFileName);
+  Text name = FoundName(w.cFileName);
+  Text shortName = FoundName(w.cAlternateFileName);
   lstrcpynA(a->cFileName, name.c_str(), sizeof a->cFileName);
   lstrcpynA(a->cAlternateFileName, shortName.c_str(), sizeof a->cAlternateFileName);
 }

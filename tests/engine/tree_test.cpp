@@ -180,3 +180,24 @@ TEST_F(TreeTest, LinksAreNeitherFollowedNorDeletedThrough) {
 
 }  // namespace
 }  // namespace quillet
+
+namespace quillet {
+namespace {
+
+// A name that Shift-JIS cannot hold (made on the Unix side) is reported as it reads,
+// and nothing is copied under a mangled name.
+TEST_F(TreeTest, ANameShiftJisCannotHoldIsReportedNotMangled) {
+  PutFile(src_ + "\\a.txt", "a");
+  // 한국.txt, in UTF-8 as the Unix side names it.
+  if (!RunShellScript("printf k > {" + src_ + "}/'\xed\x95\x9c\xea\xb5\xad.txt'"))
+    GTEST_SKIP() << "no Unix side here (not Wine)";
+  copyCount = 0;
+  CopyFiles(src_, dst_, "*.*");
+  EXPECT_EQ(copyCount, 1);
+  EXPECT_EQ(Tree(dst_), (Entries{{"a.txt", "a"}}));
+  EXPECT_EQ(recorder_.boxes, std::vector<RecordedBox>{ErrorBox("コピー失敗")});
+  EXPECT_NE(ReadBytes("_errdb.TXT").find(src_ + "\\<U+D55C><U+AD6D>.txt"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quillet

@@ -44,6 +44,16 @@ class BackupRestoreTest : public ProgramFixture {
     return boxes;
   }
   void Press(int id) { PostMessageW(Control(id), BM_CLICK, 0, 0); }
+  // A game installed in a folder with a Japanese name, as its registry value says;
+  // its save folder is made and empty.
+  std::string InstallGame(quillet::TestRegistryKey& key) {
+    const std::string game = dir_ + "\\Games\\ソフト";
+    key.SetString("Game", "ExePath", game + "\\game.exe");
+    quillet::SjisCreateDirectory((dir_ + "\\Games").c_str(), nullptr);
+    quillet::SjisCreateDirectory(game.c_str(), nullptr);
+    quillet::SjisCreateDirectory((game + "\\save").c_str(), nullptr);
+    return game;
+  }
 
   std::string save_, store_;
 };
@@ -51,11 +61,7 @@ class BackupRestoreTest : public ProgramFixture {
 TEST_F(BackupRestoreTest, BackUpListRestoreAndDeleteThroughTheWindow) {
   Install("Quillet.exe", true);
   quillet::TestRegistryKey key;
-  const std::string game = dir_ + "\\Games\\ソフト";
-  key.SetString("Game", "ExePath", game + "\\game.exe");
-  quillet::SjisCreateDirectory((dir_ + "\\Games").c_str(), nullptr);
-  quillet::SjisCreateDirectory(game.c_str(), nullptr);
-  quillet::SjisCreateDirectory((game + "\\save").c_str(), nullptr);
+  const std::string game = InstallGame(key);
   WriteFile(game + "\\save\\slot1.sav", "one");
   WriteFile(game + "\\save\\表.sav", "two");
   quillet::SjisCreateDirectory((dir_ + "\\Data").c_str(), nullptr);
@@ -165,11 +171,7 @@ namespace {
 TEST_F(BackupRestoreTest, PreviewShowsWhatABackupWouldTakeHere) {
   Install("Quillet.exe", true);
   quillet::TestRegistryKey key;
-  const std::string game = dir_ + "\\Games\\ソフト";
-  key.SetString("Game", "ExePath", game + "\\game.exe");
-  quillet::SjisCreateDirectory((dir_ + "\\Games").c_str(), nullptr);
-  quillet::SjisCreateDirectory(game.c_str(), nullptr);
-  quillet::SjisCreateDirectory((game + "\\save").c_str(), nullptr);
+  const std::string game = InstallGame(key);
   WriteFile(game + "\\save\\slot1.sav", std::string(1000, 'a'));
   WriteFile(game + "\\save\\slot2.sav", std::string(234, 'b'));
   WriteFile(dir_ + "\\app.ini", "[Paths]\r\nData=" + game + "\r\n");

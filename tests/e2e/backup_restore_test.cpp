@@ -44,6 +44,16 @@ class BackupRestoreTest : public ProgramFixture {
     return boxes;
   }
   void Press(int id) { PostMessageW(Control(id), BM_CLICK, 0, 0); }
+  // Drive c: and a temporary folder of the test's own: other programs started by
+  // tests running beside this one wipe the staging area of the shared one at start-up.
+  void WriteSettings(const std::string& temp) {
+    std::string record(2576, '\0');
+    record[0] = 1;
+    record[1] = 'c';
+    record[4] = 1;
+    record.replace(8, temp.size(), temp);
+    WriteFile(dir_ + "\\ZEWO.INI", record);
+  }
   // A game installed in a folder with a Japanese name, as its registry value says;
   // its save folder is made and empty.
   std::string InstallGame(quillet::TestRegistryKey& key) {
@@ -73,13 +83,8 @@ TEST_F(BackupRestoreTest, BackUpListRestoreAndDeleteThroughTheWindow) {
                     "[file]\n%RG0%%-1%\\save\\*.*\n%IN0%\\*.*\n[svdir]\n" + save_ + "\n[switch]\n00a -r -x1\n[end]\n"
                     "[title]\nゲームのセーブ（直接）\n[type]\nGAM\n[rfreg]\n" + key.path() + "\\Game\nExePath\n"
                     "[file]\n%RG0%%-1%\\save\\*.*\n[svdir]\n" + save_ + "D\n[switch]\n10a -r -x1\n[end]\n");
-  std::string record(2576, '\0');
-  record[0] = 1;
-  record[1] = 'c';
-  record[4] = 1;
   const std::string temp = dir_ + "\\tmp\\";
-  record.replace(8, temp.size(), temp);
-  WriteFile(dir_ + "\\ZEWO.INI", record);
+  WriteSettings(temp);
 
   Start();
   AnswerBoxesUntilMainWindowOrExit(30000);
@@ -186,7 +191,7 @@ TEST_F(BackupRestoreTest, PreviewShowsWhatABackupWouldTakeHere) {
   AnswerBoxesUntilMainWindowOrExit(30000);
   ASSERT_NE(main_, nullptr);
 
-  auto preview = [&](int row, bool byEnter) {
+  auto preview = [&](int row, const std::string& title, bool byEnter) {
     SelectRow(Control(quillet::ids::kListBox1), row);
     if (byEnter) {
       HWND list = Control(quillet::ids::kListBox1);
@@ -196,19 +201,12 @@ TEST_F(BackupRestoreTest, PreviewShowsWhatABackupWouldTakeHere) {
     } else {
       PostMessageW(main_, WM_COMMAND, MAKEWPARAM(quillet::ids::kMenuPreview, 0), 0);
     }
-    HWND dialog = nullptr;
-    for (int i = 0; i < 200 && !dialog; ++i) {
-      EXPECT_EQ(WaitForMessageBox(process_.pi.dwProcessId, 0), nullptr) << "a preview shows no box";
-      HWND found = GetForegroundWindow();
-      DWORD pid = 0;
-      if (found) GetWindowThreadProcessId(found, &pid);
-      if (found && pid == process_.pi.dwProcessId && found != main_) dialog = found;
-      else Sleep(50);
-    }
+    const std::wstring caption = FromSjis("プレビュー - " + title);
+    HWND dialog = WaitForWindow(process_.pi.dwProcessId, L"QuilletForm", caption.c_str(), 10000);
+    EXPECT_EQ(WaitForMessageBox(process_.pi.dwProcessId, 0), nullptr) << "a preview shows no box";
     std::vector<std::wstring> lines;
     if (!dialog) return lines;
     lines = ListTexts(ChildById(dialog, quillet::ids::kPreviewList));
-    lines.insert(lines.begin(), WindowText(dialog));
     PostMessageW(dialog, WM_CLOSE, 0, 0);
     for (int i = 0; i < 100 && IsWindowVisible(dialog); ++i) Sleep(50);
     return lines;
@@ -219,9 +217,8 @@ TEST_F(BackupRestoreTest, PreviewShowsWhatABackupWouldTakeHere) {
     return false;
   };
 
-  std::vector<std::wstring> lines = preview(0, true);
+  std::vector<std::wstring> lines = preview(0, "インストール済み", true);
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines[0], FromSjis("プレビュー - インストール済み"));
   EXPECT_TRUE(holds(lines, "[%RG0%%-1%\\save\\*.*]"));
   EXPECT_TRUE(holds(lines, "→ " + game + "\\\\save\\*.*"));
   EXPECT_TRUE(holds(lines, "あり　2 ファイル、1,234 バイト"));
@@ -230,11 +227,11 @@ TEST_F(BackupRestoreTest, PreviewShowsWhatABackupWouldTakeHere) {
   EXPECT_TRUE(holds(lines, "空き容量: "));
   EXPECT_FALSE(holds(lines, "何も保存しません"));
 
-  lines = preview(1, false);
+  lines = preview(1, "未インストール", false);
   EXPECT_TRUE(holds(lines, "この定義は、この PC では何も保存しません。"));
   EXPECT_TRUE(holds(lines, "インストールされていません"));
 
-  lines = preview(2, false);
+  lines = preview(2, "INI から", false);
   EXPECT_TRUE(holds(lines, "→ " + game + "\\save\\*.sav"));
   EXPECT_TRUE(holds(lines, "2 ファイル、1,234 バイト"));
 
@@ -260,6 +257,7 @@ TEST_F(BackupRestoreTest, ALargeBackupShowsItsProgressAndEnds) {
   }
   AddDefinitionFile("BIG.TGF", "[title]\n大きな定義\n[file]\n" + data + "\\*.*\n[svdir]\n" + save_ +
                                    "\n[switch]\n00a -r -x1\n[end]\n");
+  WriteSettings(dir_ + "\\tmp\\");
   Start();
   AnswerBoxesUntilMainWindowOrExit(30000);
   ASSERT_NE(main_, nullptr);

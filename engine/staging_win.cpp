@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <map>
+
 #include "core/log.h"
 #include "core/settings.h"
 #include "engine/tree.h"
@@ -24,6 +26,31 @@ const char kMarkText[] =
     "Quillet のバックアップ作業フォルダ ZEWO の目印です。Quillet は ZEWO を空にするとき、この目印を確かめます。\r\n";
 
 bool MadeByUs(const Text& area) { return FileExists(MarkPath(area)); }
+
+// While this program works in an area it holds the area's mark open for itself alone,
+// so that a second Quillet started meanwhile neither wipes nor shares it.
+std::map<Text, FileHandle>& HeldMarks() {
+  static std::map<Text, FileHandle> held;
+  return held;
+}
+
+bool HeldElsewhere(const Text& area) {
+  if (HeldMarks().count(area)) return false;
+  FileHandle probe(Sys().CreateFileA(MarkPath(area).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  return !probe && GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+bool Hold(const Text& area) {
+  if (HeldMarks().count(area)) return true;
+  if (HeldElsewhere(area)) {
+    WriteLogEntry("別の Quillet がバックアップ作業フォルダを使っています。その作業が終わってからやり直してください",
+                  kLogError, area);
+    return false;
+  }
+  FileHandle mark(Sys().CreateFileA(MarkPath(area).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (mark) HeldMarks()[area] = std::move(mark);
+  return true;
+}
 
 void ReportForeignArea(const Text& area) {
   WriteLogEntry("作業フォルダ ZEWO は Quillet が作ったものではないため使えません。中身を確かめて移すか消してください",
@@ -54,18 +81,19 @@ bool AreaIsEmpty(const Text& area) {
 }
 
 void WipeArea(const Text& area) {
-  if (!MadeByUs(area)) return;
+  if (!MadeByUs(area) || HeldElsewhere(area)) return;
   if (FolderExists(area)) {
     DeleteTree(area);
     Sys().RemoveDirectoryA(area.c_str());
   }
+  HeldMarks().erase(area);
   if (FileAttributes(area) == kNoAttributes) Sys().DeleteFileA(MarkPath(area).c_str());
 }
 
 bool PrepareArea(const Text& area) {
   const uint32_t attributes = FileAttributes(area);
   if (attributes != kNoAttributes) {
-    if ((attributes & kAttrDirectory) && MadeByUs(area)) return true;
+    if ((attributes & kAttrDirectory) && MadeByUs(area)) return Hold(area);
     ReportForeignArea(area);
     return false;
   }
@@ -89,7 +117,7 @@ bool PrepareArea(const Text& area) {
     WriteLogEntry("ディレクトリの作成失敗", kLogError, CallFailed(area, "CreateDirectoryA", error));
     return false;
   }
-  return true;
+  return Hold(area);
 }
 
 int32_t StageItem(const Text& stagingName, const Text& expandedPath, int32_t mode, bool /*optional*/) {

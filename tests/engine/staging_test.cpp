@@ -165,3 +165,30 @@ TEST_F(StagingTest, AStagingAreaInsideTheSourceIsNotWalked) {
 
 }  // namespace
 }  // namespace quillet
+
+namespace quillet {
+namespace {
+
+// A second Quillet started while the first one works in the staging area neither
+// wipes it at its start nor stages into it.
+TEST_F(StagingTest, AStagingAreaInUseByAnotherQuilletIsLeftAlone) {
+  PutFile(area_ + "\\WIN\\busy.ini", "the other one's");
+  PutFile(area_ + ".QUILLET", "");
+  PutFile(root_ + "\\data\\a.txt", "a");
+  // The other program holds its mark for itself alone while it works.
+  HANDLE other = quillet::SjisCreateFile((area_ + ".QUILLET").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
+                                         nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(StageFiles(" ", " ", kStageWipe), 0);
+  EXPECT_EQ(ReadBytes(area_ + "\\WIN\\busy.ini"), "the other one's");
+  EXPECT_EQ(StageFiles("WIN\\*.*", root_ + "\\data\\*.*", kStageIn), kStagingRefused);
+  EXPECT_EQ(Tree(area_), (Entries{{"WIN", "dir"}, {"WIN\\busy.ini", "the other one's"}}));
+  EXPECT_EQ(recorder_.boxes.size(), 1u);
+  // Once it is done, the area is ours to wipe again.
+  CloseHandle(other);
+  EXPECT_EQ(StageFiles(" ", " ", kStageWipe), 0);
+  EXPECT_FALSE(Exists(area_));
+}
+
+}  // namespace
+}  // namespace quillet

@@ -185,7 +185,7 @@ std::string Lower(std::string s) {
 }
 
 bool Supported(const std::string& method) {
-  for (const char* m : {"-lh0-", "-lh4-", "-lh5-", "-lh6-", "-lh7-", "-lhd-"})
+  for (const char* m : {"-lh0-", "-lh1-", "-lh4-", "-lh5-", "-lh6-", "-lh7-", "-lhd-", "-lz4-", "-lz5-", "-lzs-"})
     if (method == m) return true;
   return false;
 }
@@ -200,6 +200,7 @@ lha::Status ExpectedEnd(const std::string& file) {
 
 struct CorpusCounts {
   int compared = 0, unknown = 0;
+  std::map<std::string, int> comparedBy;  // method -> entries
 };
 
 // Reads the archive inside `file` (searching past a program stub), extracts each entry
@@ -249,6 +250,7 @@ void CompareWithLhasa(const std::string& file, const std::string& lhasaDir, Corp
     ASSERT_NE(it, byLowerName.end()) << "lhasa did not extract " << safe;
     EXPECT_TRUE(ReadFileBytes(lhasaDir + "/" + it->second) == sink.data);
     ++counts.compared;
+    ++counts.comparedBy[e.method];
   }
   EXPECT_EQ(s, ExpectedEnd(file));
 }
@@ -270,7 +272,9 @@ TEST(OurReaderOnTheirs, CorpusDecodesAsLhasaDoes) {
   }
   EXPECT_GT(archives, 60);
   EXPECT_GT(counts.compared, 40);
-  EXPECT_GT(counts.unknown, 40);
+  EXPECT_GT(counts.unknown, 20);
+  // The older methods in the corpus, each met with real data.
+  for (const char* m : {"-lh1-", "-lz4-", "-lz5-", "-lzs-"}) EXPECT_GT(counts.comparedBy[m], 1) << m;
 }
 
 TEST(OurReaderOnTheirs, JlhaArchivesOfEveryLevelAndMethodDecode) {

@@ -35,6 +35,9 @@ class Decoder {
 // Null for a method this codec does not decode.
 std::unique_ptr<Decoder> MakeDecoder(const std::string& method);
 std::unique_ptr<Decoder> MakeStoredDecoder();
+std::unique_ptr<Decoder> MakeLh1Decoder();
+std::unique_ptr<Decoder> MakeLzsDecoder();
+std::unique_ptr<Decoder> MakeLz5Decoder();
 template <class Params>
 std::unique_ptr<Decoder> MakeLzhDecoder();
 

@@ -185,7 +185,7 @@ std::string Lower(std::string s) {
 }
 
 bool Supported(const std::string& method) {
-  for (const char* m : {"-lh0-", "-lh1-", "-lh4-", "-lh5-", "-lh6-", "-lh7-", "-lhd-", "-lz4-", "-lz5-", "-lzs-"})
+  for (const char* m : {"-lh0-", "-lh1-", "-lh4-", "-lh5-", "-lh6-", "-lh7-", "-lhd-", "-lz4-", "-lz5-", "-lzs-", "-pm0-", "-pm1-"})
     if (method == m) return true;
   return false;
 }
@@ -272,9 +272,8 @@ TEST(OurReaderOnTheirs, CorpusDecodesAsLhasaDoes) {
   }
   EXPECT_GT(archives, 60);
   EXPECT_GT(counts.compared, 40);
-  EXPECT_GT(counts.unknown, 20);
   // The older methods in the corpus, each met with real data.
-  for (const char* m : {"-lh1-", "-lz4-", "-lz5-", "-lzs-"}) EXPECT_GT(counts.comparedBy[m], 1) << m;
+  for (const char* m : {"-lh1-", "-lz4-", "-lz5-", "-lzs-", "-pm1-"}) EXPECT_GT(counts.comparedBy[m], 1) << m;
 }
 
 TEST(OurReaderOnTheirs, JlhaArchivesOfEveryLevelAndMethodDecode) {

@@ -12,7 +12,7 @@ bool DataOut::Write(const uint8_t* p, size_t n) {
 }
 
 std::unique_ptr<Decoder> MakeDecoder(const std::string& method) {
-  if (method == "-lh0-" || method == "-lz4-") return MakeStoredDecoder();
+  if (method == "-lh0-" || method == "-lz4-" || method == "-pm0-") return MakeStoredDecoder();
   if (method == "-lh1-") return MakeLh1Decoder();
   if (method == "-lh4-") return MakeLzhDecoder<Lh4>();
   if (method == "-lh5-") return MakeLzhDecoder<Lh5>();
@@ -20,6 +20,7 @@ std::unique_ptr<Decoder> MakeDecoder(const std::string& method) {
   if (method == "-lh7-") return MakeLzhDecoder<Lh7>();
   if (method == "-lzs-") return MakeLzsDecoder();
   if (method == "-lz5-") return MakeLz5Decoder();
+  if (method == "-pm1-") return MakePm1Decoder();
   return nullptr;
 }
 

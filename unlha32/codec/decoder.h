@@ -38,6 +38,7 @@ std::unique_ptr<Decoder> MakeStoredDecoder();
 std::unique_ptr<Decoder> MakeLh1Decoder();
 std::unique_ptr<Decoder> MakeLzsDecoder();
 std::unique_ptr<Decoder> MakeLz5Decoder();
+std::unique_ptr<Decoder> MakePm1Decoder();
 template <class Params>
 std::unique_ptr<Decoder> MakeLzhDecoder();
 

@@ -185,7 +185,7 @@ std::string Lower(std::string s) {
 }
 
 bool Supported(const std::string& method) {
-  for (const char* m : {"-lh0-", "-lh1-", "-lh4-", "-lh5-", "-lh6-", "-lh7-", "-lhd-", "-lz4-", "-lz5-", "-lzs-", "-pm0-", "-pm1-"})
+  for (const char* m : {"-lh0-", "-lh1-", "-lh4-", "-lh5-", "-lh6-", "-lh7-", "-lhd-", "-lhx-", "-lz4-", "-lz5-", "-lzs-", "-pm0-", "-pm1-"})
     if (method == m) return true;
   return false;
 }
@@ -319,8 +319,8 @@ TEST(OurReaderOnTheirs, JlhaArchivesOfEveryLevelAndMethodDecode) {
   }
 }
 
-// -lh4- and -lh6- are only read in the field; packing them here (the writer offers
-// neither) gives streams whose decoding lhasa can judge.
+// -lh4-, -lh6- and -lhx- are only read in the field; packing them here (the writer offers
+// none of them) gives streams whose decoding lhasa can judge.
 struct CollectOut : lha::PackedOut {
   Bytes data;
   bool Put(const uint8_t* p, size_t n, unsigned long long) override {
@@ -348,13 +348,16 @@ Bytes OneEntryArchive(const char* method, const Bytes& content) {
   return archive;
 }
 
-TEST(OurReaderOnTheirs, Lh4AndLh6StreamsDecodeAsLhasaDecodesThem) {
+TEST(OurReaderOnTheirs, Lh4Lh6AndLhxStreamsDecodeAsLhasaDecodesThem) {
   if (!HaveTool("lhasa")) GTEST_SKIP() << "lhasa is not installed";
   Bytes content = TextBytes(150000, 21);
   Bytes noise = RandomBytes(20000, 22);
   content.insert(content.begin() + 70000, noise.begin(), noise.end());
+  // An -lh7- stream is an -lhx- stream too: the same block format and count field, with
+  // fewer position codes than -lhx- allows.
   const std::pair<const char*, Bytes> archives[] = {{"-lh4-", OneEntryArchive<lha::Lh4>("-lh4-", content)},
-                                                    {"-lh6-", OneEntryArchive<lha::Lh6>("-lh6-", content)}};
+                                                    {"-lh6-", OneEntryArchive<lha::Lh6>("-lh6-", content)},
+                                                    {"-lhx-", OneEntryArchive<lha::Lh7>("-lhx-", content)}};
   for (const auto& [method, archive] : archives) {
     SCOPED_TRACE(method);
     ASSERT_FALSE(archive.empty());

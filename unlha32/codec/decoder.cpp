@@ -18,6 +18,7 @@ std::unique_ptr<Decoder> MakeDecoder(const std::string& method) {
   if (method == "-lh5-") return MakeLzhDecoder<Lh5>();
   if (method == "-lh6-") return MakeLzhDecoder<Lh6>();
   if (method == "-lh7-") return MakeLzhDecoder<Lh7>();
+  if (method == "-lhx-") return MakeLzhDecoder<Lhx>();
   if (method == "-lzs-") return MakeLzsDecoder();
   if (method == "-lz5-") return MakeLz5Decoder();
   if (method == "-pm1-") return MakePm1Decoder();

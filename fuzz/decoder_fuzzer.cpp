@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (sink.written > original) std::abort();
   if (in.Position() > packed) std::abort();
   // Stored data shorter than its size is left to the generic layer's count check.
-  const bool stored = method == "-lh0-" || method == "-lz4-";
+  const bool stored = method == "-lh0-" || method == "-lz4-" || method == "-pm0-";
   if (s == lha::Status::Ok && !stored && sink.written != original) std::abort();
   return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "tests/codec/archive_util.h"
 #include "tests/codec/native_tools.h"
+#include "tests/codec/pm2_stream.h"
 #include "unlha32/codec/dos_time.h"
 #include "unlha32/codec/header.h"
 #include "unlha32/codec/lzh_encoder.h"
@@ -185,7 +186,7 @@ std::string Lower(std::string s) {
 }
 
 bool Supported(const std::string& method) {
-  for (const char* m : {"-lh0-", "-lh1-", "-lh4-", "-lh5-", "-lh6-", "-lh7-", "-lhd-", "-lhx-", "-lz4-", "-lz5-", "-lzs-", "-pm0-", "-pm1-"})
+  for (const char* m : {"-lh0-", "-lh1-", "-lh4-", "-lh5-", "-lh6-", "-lh7-", "-lhd-", "-lhx-", "-lz4-", "-lz5-", "-lzs-", "-pm0-", "-pm1-", "-pm2-"})
     if (method == m) return true;
   return false;
 }
@@ -372,6 +373,49 @@ TEST(OurReaderOnTheirs, Lh4Lh6AndLhxStreamsDecodeAsLhasaDecodesThem) {
     EXPECT_EQ(entries[0].entry.method, method);
     EXPECT_EQ(entries[0].status, lha::Status::Ok);
     EXPECT_TRUE(entries[0].data == content);
+  }
+}
+
+// No tool here writes -pm2-: streams packed from the format's facts, which lhasa must
+// decode to the content first, tell whether ours reads them right.
+TEST(OurReaderOnTheirs, Pm2StreamsDecodeAsLhasaDecodesThem) {
+  if (!HaveTool("lhasa")) GTEST_SKIP() << "lhasa is not installed";
+  Bytes content = TextBytes(9000, 81);
+  Bytes noise = RandomBytes(3000, 82);
+  content.insert(content.end(), noise.begin(), noise.end());
+  content.insert(content.end(), 700, 'z');                                  // copies of 256 at distance 1
+  const Bytes again(content.begin() + 6000, content.begin() + 9000);
+  content.insert(content.end(), again.begin(), again.end());  // repeats 6700 back
+  Bytes text = TextBytes(12000, 83);
+  content.insert(content.end(), text.begin(), text.end());
+  for (bool resend : {false, true}) {
+    SCOPED_TRACE(resend ? "code tree re-sent" : "code tree kept");
+    const Bytes packed = PackPm2(content, resend);
+    lha::Entry e;
+    e.path = "f.bin";
+    e.dosTime = kSomeDosTime;
+    Bytes archive;
+    ASSERT_EQ(lha::BuildLevel2Header(e, "-pm2-", static_cast<uint32_t>(packed.size()), static_cast<uint32_t>(content.size()),
+                                     lha::Crc16(content.data(), content.size()), archive),
+              lha::Status::Ok);
+    archive.insert(archive.end(), packed.begin(), packed.end());
+    archive.push_back(0);
+    TempDir tmp;
+    ASSERT_TRUE(WriteArchive(tmp.path() + "/a.lzh", archive));
+    std::string out;
+    ASSERT_EQ(RunCommand("cd " + Quote(tmp.path()) + " && lhasa xq a.lzh", &out), 0) << out;
+    ASSERT_TRUE(ReadFileBytes(tmp.path() + "/f.bin") == content) << "the test's packer is wrong";
+    lha::Status end;
+    auto entries = ReadArchive(archive, end);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].status, lha::Status::Ok);
+    EXPECT_TRUE(entries[0].data == content);
+    // A damaged stream is reported, never taken for the content.
+    Bytes damaged = archive;
+    damaged[damaged.size() / 2] ^= 0x08;
+    entries = ReadArchive(damaged, end);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].status, lha::Status::DataCrc);
   }
 }
 

@@ -22,6 +22,7 @@ std::unique_ptr<Decoder> MakeDecoder(const std::string& method) {
   if (method == "-lzs-") return MakeLzsDecoder();
   if (method == "-lz5-") return MakeLz5Decoder();
   if (method == "-pm1-") return MakePm1Decoder();
+  if (method == "-pm2-") return MakePm2Decoder();
   return nullptr;
 }
 

@@ -39,6 +39,7 @@ std::unique_ptr<Decoder> MakeLh1Decoder();
 std::unique_ptr<Decoder> MakeLzsDecoder();
 std::unique_ptr<Decoder> MakeLz5Decoder();
 std::unique_ptr<Decoder> MakePm1Decoder();
+std::unique_ptr<Decoder> MakePm2Decoder();
 template <class Params>
 std::unique_ptr<Decoder> MakeLzhDecoder();
 

@@ -1,5 +1,7 @@
-// PMarc's -pm1-: literal runs and copies over a 16 KiB window, literals as positions in
-// a move-to-front list of byte values, picked by one of 32 fixed byte-class codes.
+// PMarc's methods. Both code literals as positions in a move-to-front list of byte
+// values. -pm1-: literal runs and copies over a 16 KiB window, literals picked by one of
+// 32 fixed byte-class codes. -pm2-: small canonical codes sent in the stream and re-sent
+// on a fixed schedule, over an 8 KiB window.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -195,7 +197,177 @@ Status Pm1Decoder::Decode(ByteInput& in, unsigned long long packed, unsigned lon
   return status;
 }
 
+// A canonical code over at most 32 symbols, read bit by bit.
+class SmallCode {
+ public:
+  static constexpr unsigned kMaxLen = 24;
+  // False when the lengths over-subscribe the code space or one is too long.
+  bool Build(const uint8_t* len, unsigned n) {
+
+    single_ = -1;
+    std::memset(count_, 0, sizeof count_);
+    for (unsigned s = 0; s < n; ++s) {
+      if (len[s] > kMaxLen) return false;
+      ++count_[len[s]];
+    }
+    count_[0] = 0;
+    unsigned long room = 1;
+    for (unsigned l = 1; l <= kMaxLen; ++l) {
+      room <<= 1;
+      if (count_[l] > room) return false;
+      room -= count_[l];
+    }
+    unsigned k = 0;
+    for (unsigned l = 1; l <= kMaxLen; ++l)
+      for (unsigned s = 0; s < n; ++s)
+        if (len[s] == l) order_[k++] = static_cast<uint8_t>(s);
+    return true;
+  }
+  void BuildSingle(unsigned sym) { single_ = static_cast<int>(sym); }
+  // -1 for a code that no symbol has.
+  int Decode(BitReader& br) const {
+    if (single_ >= 0) return single_;
+    uint32_t code = 0, first = 0, index = 0;
+    br.Refill();
+    for (unsigned l = 1; l <= kMaxLen; ++l) {
+      code = code << 1 | br.Get(1);
+      if (code - first < count_[l]) return order_[index + (code - first)];
+      index += count_[l];
+      first = (first + count_[l]) << 1;
+    }
+    return -1;
+  }
+
+ private:
+  int single_ = 0;
+  unsigned count_[kMaxLen + 1];
+  uint8_t order_[32];
+};
+
+class Pm2Decoder : public Decoder {
+ public:
+  Status Decode(ByteInput& in, unsigned long long packed, unsigned long long size, DataOut& out) override;
+
+ private:
+  bool ReadCodeTree(BitReader& br);
+  bool ReadOffsetTree(BitReader& br, unsigned entries);
+
+  std::vector<uint8_t> input_, ring_, staging_;
+  SmallCode codes_, offsets_;
+  unsigned codeCount_ = 0, codeMin_ = 0;  // N and m of the last code tree
+  MoveToFront mtf_;
+};
+
+bool Pm2Decoder::ReadCodeTree(BitReader& br) {
+  codeCount_ = br.Bits(5);
+  codeMin_ = br.Bits(3);
+  if (codeCount_ == 0) return false;
+  if (codeMin_ == 0) {
+    codes_.BuildSingle(codeCount_ - 1);
+    return true;
+  }
+  const unsigned width = br.Bits(3);
+  uint8_t len[32];
+  for (unsigned s = 0; s < codeCount_; ++s) {
+    unsigned v = br.Bits(width);
+    len[s] = static_cast<uint8_t>(v == 0 ? 0 : std::min(codeMin_ + v - 1, SmallCode::kMaxLen + 1));
+  }
+  return codes_.Build(len, codeCount_);
+}
+
+// Symbols 9 and up need it; a table of zeros keeps the one before.
+bool Pm2Decoder::ReadOffsetTree(BitReader& br, unsigned entries) {
+  if (codeCount_ < 10 || (codeCount_ == 29 && codeMin_ == 0)) return true;
+  uint8_t len[8];
+  unsigned used = 0, last = 0;
+  for (unsigned t = 0; t < entries; ++t) {
+    len[t] = static_cast<uint8_t>(br.Bits(3));
+    if (len[t]) {
+      ++used;
+      last = t;
+    }
+  }
+  if (used == 0) return true;
+  if (used == 1) {
+    offsets_.BuildSingle(last);
+    return true;
+  }
+  return offsets_.Build(len, entries);
+}
+
+// Literal symbols: where in the list, and how many bits more.
+constexpr unsigned kLiteralBase[8] = {0, 8, 16, 32, 64, 96, 128, 192};
+constexpr unsigned kLiteralBits[8] = {3, 3, 4, 5, 5, 5, 6, 6};
+// Copy symbols 23 to 27: the length's base and its extra bits.
+constexpr unsigned kLongBase[5] = {17, 25, 33, 65, 129};
+constexpr unsigned kLongBits[5] = {3, 3, 5, 6, 7};
+
+Status Pm2Decoder::Decode(ByteInput& in, unsigned long long packed, unsigned long long size, DataOut& out) {
+  BitReader br(in, packed, input_);
+  RingOutput ring(out, ring_, staging_, 13, ' ', 0);
+  mtf_.Reset();
+  offsets_.BuildSingle(0);
+  unsigned long long done = 0, next = 1024;
+  auto damaged = [&]() {
+    if (!ring.Flush()) return Status::WriteError;
+    if (br.ReadFailed()) return in.Failed() ? Status::ReadError : Status::Truncated;
+    return Status::DataCrc;
+  };
+  br.Bits(1);  // unused
+  if (size > 0 && (!ReadCodeTree(br) || !ReadOffsetTree(br, 5))) return damaged();
+  while (done < size && !ring.Failed()) {
+    if (br.Overrun()) return damaged();
+    // The tables are re-sent as the output passes fixed marks.
+    if (done >= next) {
+      bool ok = true;
+      if (next < 4096) {
+        ok = ReadOffsetTree(br, next == 1024 ? 6 : 7);
+      } else if (br.Bits(1)) {
+        ok = ReadCodeTree(br) && ReadOffsetTree(br, 8);
+      } else if (next == 4096) {
+        ok = ReadOffsetTree(br, 8);
+      }
+      if (!ok) return damaged();
+      next = next < 4096 ? next * 2 : next + 4096;
+    }
+    const int sym = codes_.Decode(br);
+    if (sym < 0 || sym > 28) return damaged();
+    if (sym < 8) {
+      const unsigned k = kLiteralBase[sym] + br.Bits(kLiteralBits[sym]);
+      const uint8_t b = mtf_.At(k);
+      ring.Put(b);
+      mtf_.ToFront(b);
+      ++done;
+      continue;
+    }
+    unsigned len;
+    if (sym <= 22) len = static_cast<unsigned>(sym) - 6;
+    else if (sym <= 27) len = kLongBase[sym - 23] + br.Bits(kLongBits[sym - 23]);
+    else len = 256;
+    unsigned p = 0;
+    if (sym == 8) {
+      p = br.Bits(6);
+    } else if (sym < 28) {
+      const int t = offsets_.Decode(br);
+      if (t < 0) return damaged();
+      p = t == 0 ? br.Bits(6) : (1u << (t + 5)) + br.Bits(static_cast<unsigned>(t) + 5);
+    }
+    const uint32_t dist = p + 1;
+    for (unsigned k = 0; k < len && done < size; ++k) {
+      const uint8_t b = ring.Ring()[(ring.Pos() - dist) & 0x1FFF];
+      ring.Put(b);
+      mtf_.ToFront(b);
+      ++done;
+    }
+  }
+  if (!ring.Flush()) return Status::WriteError;
+  if (br.ReadFailed()) return in.Failed() ? Status::ReadError : Status::Truncated;
+  return Status::Ok;
+}
+
 }  // namespace
+
+std::unique_ptr<Decoder> MakePm2Decoder() { return std::unique_ptr<Decoder>(new Pm2Decoder); }
 
 std::unique_ptr<Decoder> MakePm1Decoder() { return std::unique_ptr<Decoder>(new Pm1Decoder); }
 

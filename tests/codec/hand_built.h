@@ -26,9 +26,10 @@ inline void SetChecksum(Bytes& h) {
 }
 
 // A level-0 entry, stored: [size][sum][method][packed][size][time][attr][0][N][name][crc][ext].
-inline Bytes Level0(const std::string& name, const Bytes& data, uint8_t attr, const Bytes& ext = {}) {
+inline Bytes Level0(const std::string& name, const Bytes& data, uint8_t attr, const Bytes& ext = {},
+                    const std::string& storedMethod = "-lh0-") {
   Bytes h = {0, 0};
-  for (char c : std::string("-lh0-")) h.push_back(static_cast<uint8_t>(c));
+  for (char c : storedMethod) h.push_back(static_cast<uint8_t>(c));
   Put32(h, static_cast<uint32_t>(data.size()));
   Put32(h, static_cast<uint32_t>(data.size()));
   Put32(h, kSomeDosTime);

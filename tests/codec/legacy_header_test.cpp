@@ -1,6 +1,6 @@
 // Headers as older tools and other systems wrote them: level 3, OS-9's misstated level-2
-// totals, Amiga notes after a NUL in the name, 0xFF separators, 64-bit sizes, and folders
-// stored as empty files. Each archive has a plain entry behind the odd one, so that a
+// totals, Amiga notes after a NUL in the name, 0xFF separators, 64-bit sizes, folders
+// stored as empty files, PMarc's comments. Each archive has a plain entry behind the odd one, so that a
 // reader that lost its place in the stream shows it.
 #include <gtest/gtest.h>
 
@@ -60,6 +60,9 @@ std::vector<Case> Cases() {
       {"EmptyStoredEntryWithTheFolderAttribute", Level0("OLDER", {}, 0x10), {"OLDER", true, 0, lha::Status::Ok}},
       {"AmigaNamelessEntryInAFolder", Level2With("-lh0-", {}, 0, none, {{0x01, {}}, {0x02, ToBytes("d\xFF")}}, 0, 'A'),
        {"d", true, 0, lha::Status::Ok}},
+      // Half-width katakana after a 'U' would read as a link's mode in a Unix area.
+      {"PmarcCommentIsNoUnixArea", Level0("PM.TXT", kData, 0x20, ToBytes("U\xB1\xB2\xB3\xB4\xB5\xB6\xA7"), "-pm0-"),
+       {"PM.TXT", false, n, lha::Status::Ok}},
       {"EmptyFileStaysAFile", Level0("EMPTY.TXT", {}, 0x20), {"EMPTY.TXT", false, 0, lha::Status::Ok}},
       {"AmigaArchivedBitIsNoFolder", Level2With("-lh0-", {}, 0, none, {{0x01, ToBytes("e")}, {0x40, {0x10, 0}}}, 0, 'A'),
        {"e", false, 0, lha::Status::Ok}},

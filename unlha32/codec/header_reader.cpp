@@ -205,8 +205,10 @@ Status ReadLevel0(const uint8_t* prefix, ByteInput& in, Entry& e) {
   // Unix LHA tools add: 'U', a version byte, Unix time, mode, uid, gid.
   size_t ext = kLevel01BaseSize + n + 2;
   long mode = -1;
-  if (ext < total) e.osId = static_cast<char>(h[ext]);
-  if (ext + 8 <= total && h[ext] == 'U') mode = Get16(h + ext + 6);
+  // PMarc keeps a plain-text comment there instead, which may well start with a 'U'.
+  const bool comment = e.method.compare(0, 3, "-pm") == 0;
+  if (ext < total && !comment) e.osId = static_cast<char>(h[ext]);
+  if (ext + 8 <= total && h[ext] == 'U' && !comment) mode = Get16(h + ext + 6);
   FinishPath(std::string(), name, mode, e);
   return Status::Ok;
 }

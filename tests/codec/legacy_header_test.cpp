@@ -35,6 +35,8 @@ struct Case {
   Want want;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 std::vector<Case> Cases() {
   const unsigned long long n = kData.size();
   const uint16_t crc = CrcOf(kData), none = CrcOf({});

@@ -419,5 +419,51 @@ TEST(OurReaderOnTheirs, Pm2StreamsDecodeAsLhasaDecodesThem) {
   }
 }
 
+// jLHA's library writes the older methods its command line does not offer; lhasa must
+// extract them to the content, and so must we.
+TEST(OurReaderOnTheirs, JlhaLegacyMethodsDecodeAsLhasaDecodesThem) {
+  const std::string jar = "/usr/share/java/jlha.jar";
+  if (!HaveTool("javac") || !HaveTool("java") || !HaveTool("lhasa") || !fs::exists(jar))
+    GTEST_SKIP() << "java, javac, lhasa or the jLHA library is not installed";
+  TempDir tmp;
+  std::string out;
+  ASSERT_EQ(RunCommand("javac -cp " + jar + " -d " + Quote(tmp.path()) + " " + Quote(std::string(CODEC_TEST_DIR) + "/JlhaPack.java"), &out), 0)
+      << out;
+  Bytes mixed = TextBytes(200000, 91);
+  Bytes noise = RandomBytes(30000, 92);
+  mixed.insert(mixed.begin() + 90000, noise.begin(), noise.end());
+  mixed.insert(mixed.begin() + 20000, 5000, ' ');
+  const std::vector<TestFile> files = {{"mixed.bin", mixed}, {"short.txt", ToBytes("   leading spaces")}, {"empty.txt", {}}};
+  std::string names;
+  for (const TestFile& f : files) {
+    ASSERT_TRUE(WriteFileBytes(tmp.path() + "/" + f.path, f.data));
+    names += " " + f.path;
+  }
+  for (const char* method : {"-lh1-", "-lzs-", "-lz5-"}) {
+    for (const char* level : {"0", "2"}) {
+      SCOPED_TRACE(std::string(method) + " level " + level);
+      const std::string dir = tmp.path() + "/" + method + level;
+      fs::create_directory(dir);
+      ASSERT_EQ(RunCommand("cd " + Quote(tmp.path()) + " && java -cp .:" + jar + " JlhaPack " + Quote(dir + "/a.lzh") + " " +
+                               method + " " + level + names,
+                           &out),
+                0)
+          << out;
+      ASSERT_EQ(RunCommand("cd " + Quote(dir) + " && lhasa xq a.lzh", &out), 0) << out;
+      lha::Status end;
+      const auto entries = ReadArchive(ReadFileBytes(dir + "/a.lzh"), end);
+      EXPECT_EQ(end, lha::Status::End);
+      ASSERT_EQ(entries.size(), files.size());
+      for (size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i].path);
+        ASSERT_TRUE(ReadFileBytes(dir + "/" + files[i].path) == files[i].data) << "lhasa disagrees with the content";
+        if (i == 0) EXPECT_EQ(entries[i].entry.method, method);  // jLHA stores what does not shrink
+        EXPECT_EQ(entries[i].status, lha::Status::Ok);
+        EXPECT_TRUE(entries[i].data == files[i].data);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace codec_test

@@ -186,7 +186,7 @@ std::string Lower(std::string s) {
 }
 
 bool Supported(const std::string& method) {
-  for (const char* m : {"-lh0-", "-lh1-", "-lh4-", "-lh5-", "-lh6-", "-lh7-", "-lhd-", "-lhx-", "-lz4-", "-lz5-", "-lzs-", "-pm0-", "-pm1-", "-pm2-"})
+  for (const char* m : {"-lh0-", "-lh1-", "-lh4-", "-lh5-", "-lh6-", "-lh7-", "-lhd-", "-lhx-", "-lz4-", "-lz5-", "-lzs-", "-pm0-", "-pm1-", "-pm2-", "-lh3-"})
     if (method == m) return true;
   return false;
 }
@@ -420,7 +420,7 @@ TEST(OurReaderOnTheirs, Pm2StreamsDecodeAsLhasaDecodesThem) {
 }
 
 // jLHA's library writes the older methods its command line does not offer; lhasa must
-// extract them to the content, and so must we.
+// extract them to the content (where it reads the method), and so must we.
 TEST(OurReaderOnTheirs, JlhaLegacyMethodsDecodeAsLhasaDecodesThem) {
   const std::string jar = "/usr/share/java/jlha.jar";
   if (!HaveTool("javac") || !HaveTool("java") || !HaveTool("lhasa") || !fs::exists(jar))
@@ -439,7 +439,8 @@ TEST(OurReaderOnTheirs, JlhaLegacyMethodsDecodeAsLhasaDecodesThem) {
     ASSERT_TRUE(WriteFileBytes(tmp.path() + "/" + f.path, f.data));
     names += " " + f.path;
   }
-  for (const char* method : {"-lh1-", "-lzs-", "-lz5-"}) {
+  for (const std::string method : {"-lh1-", "-lzs-", "-lz5-", "-lh3-"}) {
+    const bool lhasaReads = method != "-lh3-";  // so the content alone judges -lh3-
     for (const char* level : {"0", "2"}) {
       SCOPED_TRACE(std::string(method) + " level " + level);
       const std::string dir = tmp.path() + "/" + method + level;
@@ -449,14 +450,14 @@ TEST(OurReaderOnTheirs, JlhaLegacyMethodsDecodeAsLhasaDecodesThem) {
                            &out),
                 0)
           << out;
-      ASSERT_EQ(RunCommand("cd " + Quote(dir) + " && lhasa xq a.lzh", &out), 0) << out;
+      if (lhasaReads) ASSERT_EQ(RunCommand("cd " + Quote(dir) + " && lhasa xq a.lzh", &out), 0) << out;
       lha::Status end;
       const auto entries = ReadArchive(ReadFileBytes(dir + "/a.lzh"), end);
       EXPECT_EQ(end, lha::Status::End);
       ASSERT_EQ(entries.size(), files.size());
       for (size_t i = 0; i < files.size(); ++i) {
         SCOPED_TRACE(files[i].path);
-        ASSERT_TRUE(ReadFileBytes(dir + "/" + files[i].path) == files[i].data) << "lhasa disagrees with the content";
+        if (lhasaReads) ASSERT_TRUE(ReadFileBytes(dir + "/" + files[i].path) == files[i].data) << "lhasa disagrees";
         if (i == 0) EXPECT_EQ(entries[i].entry.method, method);  // jLHA stores what does not shrink
         EXPECT_EQ(entries[i].status, lha::Status::Ok);
         EXPECT_TRUE(entries[i].data == files[i].data);

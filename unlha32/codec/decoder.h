@@ -36,6 +36,7 @@ class Decoder {
 std::unique_ptr<Decoder> MakeDecoder(const std::string& method);
 std::unique_ptr<Decoder> MakeStoredDecoder();
 std::unique_ptr<Decoder> MakeLh1Decoder();
+std::unique_ptr<Decoder> MakeLh3Decoder();
 std::unique_ptr<Decoder> MakeLzsDecoder();
 std::unique_ptr<Decoder> MakeLz5Decoder();
 std::unique_ptr<Decoder> MakePm1Decoder();

@@ -11,7 +11,7 @@
 
 namespace {
 
-const char* const kMethods[] = {"-lh0-", "-lh1-", "-lh4-", "-lh5-", "-lh6-", "-lh7-", "-lz4-", "-lzs-", "-lz5-", "-pm0-", "-pm1-", "-lhx-", "-pm2-", "-lh3-"};
+const char* const kMethods[] = {"-lh0-", "-lh1-", "-lh4-", "-lh5-", "-lh6-", "-lh7-", "-lz4-", "-lzs-", "-lz5-", "-pm0-", "-pm1-", "-lhx-", "-pm2-", "-lh3-", "-lh2-"};
 constexpr size_t kCount = sizeof kMethods / sizeof kMethods[0];
 
 class CountingSink : public lha::Sink {

@@ -186,7 +186,7 @@ std::string Lower(std::string s) {
 }
 
 bool Supported(const std::string& method) {
-  for (const char* m : {"-lh0-", "-lh1-", "-lh4-", "-lh5-", "-lh6-", "-lh7-", "-lhd-", "-lhx-", "-lz4-", "-lz5-", "-lzs-", "-pm0-", "-pm1-", "-pm2-", "-lh3-"})
+  for (const char* m : {"-lh0-", "-lh1-", "-lh4-", "-lh5-", "-lh6-", "-lh7-", "-lhd-", "-lhx-", "-lz4-", "-lz5-", "-lzs-", "-pm0-", "-pm1-", "-pm2-", "-lh2-", "-lh3-"})
     if (method == m) return true;
   return false;
 }
@@ -439,8 +439,9 @@ TEST(OurReaderOnTheirs, JlhaLegacyMethodsDecodeAsLhasaDecodesThem) {
     ASSERT_TRUE(WriteFileBytes(tmp.path() + "/" + f.path, f.data));
     names += " " + f.path;
   }
-  for (const std::string method : {"-lh1-", "-lzs-", "-lz5-", "-lh3-"}) {
-    const bool lhasaReads = method != "-lh3-";  // so the content alone judges -lh3-
+  // jLHA's -lh2- differs from LHA's in one count, which our reader tells by the CRC.
+  for (const std::string method : {"-lh1-", "-lzs-", "-lz5-", "-lh2-", "-lh3-"}) {
+    const bool lhasaReads = method != "-lh2-" && method != "-lh3-";  // else the content alone judges
     for (const char* level : {"0", "2"}) {
       SCOPED_TRACE(std::string(method) + " level " + level);
       const std::string dir = tmp.path() + "/" + method + level;

@@ -22,6 +22,8 @@ void AdaptiveTree::SetParents(uint32_t slot) {
 }
 
 void AdaptiveTree::Reset() {
+  growing_ = false;
+  leaves_ = n_;
   const uint32_t last = 2 * n_ - 2;
   for (uint32_t s = 0; s < n_; ++s) {
     uint32_t slot = last - s;
@@ -39,6 +41,38 @@ void AdaptiveTree::Reset() {
   parent_[0] = 0;
 }
 
+void AdaptiveTree::ResetGrowing(bool countSingle) {
+  growing_ = true;
+  countSingle_ = countSingle;
+  leaves_ = 1;
+  total_ = 0;
+  weight_[0] = 1;
+  link_[0] = 0;
+  leaf_[0] = 1;
+  parent_[0] = 0;
+  where_[0] = 0;
+}
+
+void AdaptiveTree::Add(unsigned symbol) {
+  // The last slot, a leaf of the lowest weight, splits: its leaf moves down one, the new
+  // symbol comes after it at weight 0.
+  const uint32_t last = 2 * leaves_ - 2;
+  weight_[last + 1] = weight_[last];
+  link_[last + 1] = link_[last];
+  leaf_[last + 1] = 1;
+  weight_[last + 2] = 0;
+  link_[last + 2] = symbol;
+  leaf_[last + 2] = 1;
+  link_[last] = last + 2;
+  leaf_[last] = 0;
+  SetParents(last);
+  SetParents(last + 1);
+  SetParents(last + 2);
+  if (last == 0) weight_[0] = 0xFFFF;
+  ++leaves_;
+  Update(symbol);
+}
+
 void AdaptiveTree::Exchange(uint32_t a, uint32_t b) {
   // Weights are equal; the contents move, the slots' own parents stay.
   std::swap(link_[a], link_[b]);
@@ -48,8 +82,18 @@ void AdaptiveTree::Exchange(uint32_t a, uint32_t b) {
 }
 
 void AdaptiveTree::Update(unsigned symbol) {
-  if (weight_[0] == 0x8000) Rebuild();
-  ++weight_[0];
+  if (growing_) {
+    if (total_ == 0x8000) {
+      Rebuild();
+      total_ = weight_[0];
+      weight_[0] = 0xFFFF;
+    }
+    if (leaves_ == 1 && countSingle_) ++weight_[0];
+    ++total_;
+  } else {
+    if (weight_[0] == 0x8000) Rebuild();
+    ++weight_[0];
+  }
   uint32_t x = where_[symbol];
   while (x != 0) {
     uint32_t y = x;
@@ -62,7 +106,11 @@ void AdaptiveTree::Update(unsigned symbol) {
 }
 
 void AdaptiveTree::Rebuild() {
-  const uint32_t slots = 2 * n_ - 1;
+  const uint32_t slots = 2 * leaves_ - 1;
+  if (slots == 1) {
+    weight_[0] = (weight_[0] + 1) / 2;
+    return;
+  }
   std::vector<uint32_t> symbols, weights;  // leaves from the lowest weight up
   for (uint32_t s = slots; s-- > 0;) {
     if (!leaf_[s]) continue;

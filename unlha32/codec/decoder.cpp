@@ -14,6 +14,7 @@ bool DataOut::Write(const uint8_t* p, size_t n) {
 std::unique_ptr<Decoder> MakeDecoder(const std::string& method) {
   if (method == "-lh0-" || method == "-lz4-" || method == "-pm0-") return MakeStoredDecoder();
   if (method == "-lh1-") return MakeLh1Decoder();
+  if (method == "-lh2-") return MakeLh2Decoder();
   if (method == "-lh3-") return MakeLh3Decoder();
   if (method == "-lh4-") return MakeLzhDecoder<Lh4>();
   if (method == "-lh5-") return MakeLzhDecoder<Lh5>();
@@ -29,7 +30,7 @@ std::unique_ptr<Decoder> MakeDecoder(const std::string& method) {
 
 Status DecodeEntry(Decoder& decoder, ByteInput& in, const Entry& e, Sink& out, unsigned long long& consumed) {
   unsigned long long start = in.Position();
-  DataOut data(out);
+  DataOut data(out, e.crc);
   Status s = decoder.Decode(in, e.packedSize, e.size, data);
   consumed = in.Position() - start;
   if (s != Status::Ok) return s;

@@ -96,13 +96,14 @@ Status Lh2Decoder::Decode(ByteInput& in, unsigned long long packed, unsigned lon
   const size_t got = in.Read(held_.data(), held_.size());
   const Status shortfall = got < held_.size() ? (in.Failed() ? Status::ReadError : Status::Truncated) : Status::Ok;
   held_.resize(got);
-  Status s = Status::Ok;
+  Status byLha = Status::Ok;
   for (bool jlhaRule : {false, true}) {
     MemorySource src(held_.data(), held_.size());
     ByteInput from(src);
     MemorySink sink(jlhaRule ? second_ : first_);
     DataOut data(sink);
-    s = DecodeWith(jlhaRule, from, held_.size(), size, data);
+    Status s = DecodeWith(jlhaRule, from, held_.size(), size, data);
+    if (!jlhaRule) byLha = s;
     if (s == Status::Ok && data.Crc() == out.Expected()) {
       if (!out.Write((jlhaRule ? second_ : first_).data(), data.Count())) return Status::WriteError;
       return shortfall;
@@ -110,7 +111,7 @@ Status Lh2Decoder::Decode(ByteInput& in, unsigned long long packed, unsigned lon
   }
   // Neither rule gives the CRC: LHA's output goes on, for the generic layer to report.
   if (!out.Write(first_.data(), first_.size())) return Status::WriteError;
-  return shortfall != Status::Ok ? shortfall : Status::Ok;
+  return shortfall != Status::Ok ? shortfall : byLha;
 }
 
 }  // namespace

@@ -26,9 +26,10 @@ inline void SetChecksum(Bytes& h) {
 }
 
 // A level-0 entry, stored: [size][sum][method][packed][size][time][attr][0][N][name][crc][ext].
-inline Bytes Level0(const std::string& name, const Bytes& data, uint8_t attr, const Bytes& ext = {}) {
+inline Bytes Level0(const std::string& name, const Bytes& data, uint8_t attr, const Bytes& ext = {},
+                    const std::string& storedMethod = "-lh0-") {
   Bytes h = {0, 0};
-  for (char c : std::string("-lh0-")) h.push_back(static_cast<uint8_t>(c));
+  for (char c : storedMethod) h.push_back(static_cast<uint8_t>(c));
   Put32(h, static_cast<uint32_t>(data.size()));
   Put32(h, static_cast<uint32_t>(data.size()));
   Put32(h, kSomeDosTime);
@@ -108,6 +109,73 @@ inline Bytes Level2(const std::string& name, const Bytes& data, size_t totalSize
   return h;
 }
 constexpr size_t kLevel2CrcAt = 27;  // where Level2 puts the header CRC
+
+using Extension = std::pair<uint8_t, Bytes>;  // type, payload
+
+// A level-2 entry of any method with the given extended headers (a header CRC, when one
+// of type 0x00 is given, is filled in); the stated total is the true one plus `misstate`,
+// as OS-9 tools get it wrong (a positive misstatement is a pad byte after the chain).
+inline Bytes Level2With(const std::string& method, const Bytes& packed, uint32_t size, uint16_t crc,
+                        const std::vector<Extension>& exts, int misstate = 0, char os = 'M') {
+  Bytes h = {0, 0};
+  for (char c : method) h.push_back(static_cast<uint8_t>(c));
+  Put32(h, static_cast<uint32_t>(packed.size()));
+  Put32(h, size);
+  Put32(h, 1683376440u);
+  h.push_back(0x20);
+  h.push_back(2);
+  Put16(h, crc);
+  h.push_back(static_cast<uint8_t>(os));
+  size_t crcAt = 0;
+  Put16(h, exts.empty() ? 0 : static_cast<uint32_t>(exts[0].second.size() + 3));
+  for (size_t i = 0; i < exts.size(); ++i) {
+    h.push_back(exts[i].first);
+    if (exts[i].first == 0x00) crcAt = h.size();
+    h.insert(h.end(), exts[i].second.begin(), exts[i].second.end());
+    Put16(h, i + 1 < exts.size() ? static_cast<uint32_t>(exts[i + 1].second.size() + 3) : 0);
+  }
+  for (int i = 0; i < misstate; ++i) h.push_back(0);
+  const size_t stated = static_cast<size_t>(static_cast<long>(h.size()) - (misstate < 0 ? -misstate : 0));
+  h[0] = static_cast<uint8_t>(stated);
+  h[1] = static_cast<uint8_t>(stated >> 8);
+  if (crcAt) {
+    uint16_t c = lha::Crc16(h.data(), stated);
+    h[crcAt] = static_cast<uint8_t>(c);
+    h[crcAt + 1] = static_cast<uint8_t>(c >> 8);
+  }
+  h.insert(h.end(), packed.begin(), packed.end());
+  return h;
+}
+
+// A level-3 entry, stored: 4-byte sizes throughout; a 0x00 extension gets the header CRC.
+inline Bytes Level3(const std::string& method, const Bytes& data, const std::vector<Extension>& exts) {
+  Bytes h = {4, 0};
+  for (char c : method) h.push_back(static_cast<uint8_t>(c));
+  Put32(h, static_cast<uint32_t>(data.size()));
+  Put32(h, static_cast<uint32_t>(data.size()));
+  Put32(h, 1683376440u);
+  h.push_back(0x20);
+  h.push_back(3);
+  Put16(h, CrcOf(data));
+  h.push_back('2');
+  Put32(h, 0);  // total, filled in below
+  Put32(h, exts.empty() ? 0 : static_cast<uint32_t>(exts[0].second.size() + 5));
+  size_t crcAt = 0;
+  for (size_t i = 0; i < exts.size(); ++i) {
+    h.push_back(exts[i].first);
+    if (exts[i].first == 0x00) crcAt = h.size();
+    h.insert(h.end(), exts[i].second.begin(), exts[i].second.end());
+    Put32(h, i + 1 < exts.size() ? static_cast<uint32_t>(exts[i + 1].second.size() + 5) : 0);
+  }
+  for (int k = 0; k < 4; ++k) h[24 + k] = static_cast<uint8_t>(h.size() >> (8 * k));
+  if (crcAt) {
+    uint16_t c = CrcOf(h);
+    h[crcAt] = static_cast<uint8_t>(c);
+    h[crcAt + 1] = static_cast<uint8_t>(c >> 8);
+  }
+  h.insert(h.end(), data.begin(), data.end());
+  return h;
+}
 
 inline Bytes Archive(std::initializer_list<Bytes> entries, bool endMarker = true) {
   Bytes a;

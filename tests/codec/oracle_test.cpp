@@ -8,6 +8,7 @@
 
 #include "tests/codec/archive_util.h"
 #include "tests/codec/native_tools.h"
+#include "tests/codec/pm2_stream.h"
 #include "unlha32/codec/dos_time.h"
 #include "unlha32/codec/header.h"
 #include "unlha32/codec/lzh_encoder.h"
@@ -185,7 +186,7 @@ std::string Lower(std::string s) {
 }
 
 bool Supported(const std::string& method) {
-  for (const char* m : {"-lh0-", "-lh4-", "-lh5-", "-lh6-", "-lh7-", "-lhd-"})
+  for (const char* m : {"-lh0-", "-lh1-", "-lh4-", "-lh5-", "-lh6-", "-lh7-", "-lhd-", "-lhx-", "-lz4-", "-lz5-", "-lzs-", "-pm0-", "-pm1-", "-pm2-", "-lh2-", "-lh3-"})
     if (method == m) return true;
   return false;
 }
@@ -200,6 +201,7 @@ lha::Status ExpectedEnd(const std::string& file) {
 
 struct CorpusCounts {
   int compared = 0, unknown = 0;
+  std::map<std::string, int> comparedBy;  // method -> entries
 };
 
 // Reads the archive inside `file` (searching past a program stub), extracts each entry
@@ -249,6 +251,7 @@ void CompareWithLhasa(const std::string& file, const std::string& lhasaDir, Corp
     ASSERT_NE(it, byLowerName.end()) << "lhasa did not extract " << safe;
     EXPECT_TRUE(ReadFileBytes(lhasaDir + "/" + it->second) == sink.data);
     ++counts.compared;
+    ++counts.comparedBy[e.method];
   }
   EXPECT_EQ(s, ExpectedEnd(file));
 }
@@ -270,7 +273,8 @@ TEST(OurReaderOnTheirs, CorpusDecodesAsLhasaDoes) {
   }
   EXPECT_GT(archives, 60);
   EXPECT_GT(counts.compared, 40);
-  EXPECT_GT(counts.unknown, 40);
+  // The older methods in the corpus, each met with real data.
+  for (const char* m : {"-lh1-", "-lz4-", "-lz5-", "-lzs-", "-pm1-"}) EXPECT_GT(counts.comparedBy[m], 1) << m;
 }
 
 TEST(OurReaderOnTheirs, JlhaArchivesOfEveryLevelAndMethodDecode) {
@@ -316,8 +320,8 @@ TEST(OurReaderOnTheirs, JlhaArchivesOfEveryLevelAndMethodDecode) {
   }
 }
 
-// -lh4- and -lh6- are only read in the field; packing them here (the writer offers
-// neither) gives streams whose decoding lhasa can judge.
+// -lh4-, -lh6- and -lhx- are only read in the field; packing them here (the writer offers
+// none of them) gives streams whose decoding lhasa can judge.
 struct CollectOut : lha::PackedOut {
   Bytes data;
   bool Put(const uint8_t* p, size_t n, unsigned long long) override {
@@ -345,13 +349,16 @@ Bytes OneEntryArchive(const char* method, const Bytes& content) {
   return archive;
 }
 
-TEST(OurReaderOnTheirs, Lh4AndLh6StreamsDecodeAsLhasaDecodesThem) {
+TEST(OurReaderOnTheirs, Lh4Lh6AndLhxStreamsDecodeAsLhasaDecodesThem) {
   if (!HaveTool("lhasa")) GTEST_SKIP() << "lhasa is not installed";
   Bytes content = TextBytes(150000, 21);
   Bytes noise = RandomBytes(20000, 22);
   content.insert(content.begin() + 70000, noise.begin(), noise.end());
+  // An -lh7- stream is an -lhx- stream too: the same block format and count field, with
+  // fewer position codes than -lhx- allows.
   const std::pair<const char*, Bytes> archives[] = {{"-lh4-", OneEntryArchive<lha::Lh4>("-lh4-", content)},
-                                                    {"-lh6-", OneEntryArchive<lha::Lh6>("-lh6-", content)}};
+                                                    {"-lh6-", OneEntryArchive<lha::Lh6>("-lh6-", content)},
+                                                    {"-lhx-", OneEntryArchive<lha::Lh7>("-lhx-", content)}};
   for (const auto& [method, archive] : archives) {
     SCOPED_TRACE(method);
     ASSERT_FALSE(archive.empty());
@@ -366,6 +373,97 @@ TEST(OurReaderOnTheirs, Lh4AndLh6StreamsDecodeAsLhasaDecodesThem) {
     EXPECT_EQ(entries[0].entry.method, method);
     EXPECT_EQ(entries[0].status, lha::Status::Ok);
     EXPECT_TRUE(entries[0].data == content);
+  }
+}
+
+// No tool here writes -pm2-: streams packed from the format's facts, which lhasa must
+// decode to the content first, tell whether ours reads them right.
+TEST(OurReaderOnTheirs, Pm2StreamsDecodeAsLhasaDecodesThem) {
+  if (!HaveTool("lhasa")) GTEST_SKIP() << "lhasa is not installed";
+  Bytes content = TextBytes(9000, 81);
+  Bytes noise = RandomBytes(3000, 82);
+  content.insert(content.end(), noise.begin(), noise.end());
+  content.insert(content.end(), 700, 'z');                                  // copies of 256 at distance 1
+  const Bytes again(content.begin() + 6000, content.begin() + 9000);
+  content.insert(content.end(), again.begin(), again.end());  // repeats 6700 back
+  Bytes text = TextBytes(12000, 83);
+  content.insert(content.end(), text.begin(), text.end());
+  for (bool resend : {false, true}) {
+    SCOPED_TRACE(resend ? "code tree re-sent" : "code tree kept");
+    const Bytes packed = PackPm2(content, resend);
+    lha::Entry e;
+    e.path = "f.bin";
+    e.dosTime = kSomeDosTime;
+    Bytes archive;
+    ASSERT_EQ(lha::BuildLevel2Header(e, "-pm2-", static_cast<uint32_t>(packed.size()), static_cast<uint32_t>(content.size()),
+                                     lha::Crc16(content.data(), content.size()), archive),
+              lha::Status::Ok);
+    archive.insert(archive.end(), packed.begin(), packed.end());
+    archive.push_back(0);
+    TempDir tmp;
+    ASSERT_TRUE(WriteArchive(tmp.path() + "/a.lzh", archive));
+    std::string out;
+    ASSERT_EQ(RunCommand("cd " + Quote(tmp.path()) + " && lhasa xq a.lzh", &out), 0) << out;
+    ASSERT_TRUE(ReadFileBytes(tmp.path() + "/f.bin") == content) << "the test's packer is wrong";
+    lha::Status end;
+    auto entries = ReadArchive(archive, end);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].status, lha::Status::Ok);
+    EXPECT_TRUE(entries[0].data == content);
+    // A damaged stream is reported, never taken for the content.
+    Bytes damaged = archive;
+    damaged[damaged.size() / 2] ^= 0x08;
+    entries = ReadArchive(damaged, end);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].status, lha::Status::DataCrc);
+  }
+}
+
+// jLHA's library writes the older methods its command line does not offer; lhasa must
+// extract them to the content (where it reads the method), and so must we.
+TEST(OurReaderOnTheirs, JlhaLegacyMethodsDecodeAsLhasaDecodesThem) {
+  const std::string jar = "/usr/share/java/jlha.jar";
+  if (!HaveTool("javac") || !HaveTool("java") || !HaveTool("lhasa") || !fs::exists(jar))
+    GTEST_SKIP() << "java, javac, lhasa or the jLHA library is not installed";
+  TempDir tmp;
+  std::string out;
+  ASSERT_EQ(RunCommand("javac -cp " + jar + " -d " + Quote(tmp.path()) + " " + Quote(std::string(CODEC_TEST_DIR) + "/JlhaPack.java"), &out), 0)
+      << out;
+  Bytes mixed = TextBytes(200000, 91);
+  Bytes noise = RandomBytes(30000, 92);
+  mixed.insert(mixed.begin() + 90000, noise.begin(), noise.end());
+  mixed.insert(mixed.begin() + 20000, 5000, ' ');
+  const std::vector<TestFile> files = {{"mixed.bin", mixed}, {"short.txt", ToBytes("   leading spaces")}, {"empty.txt", {}}};
+  std::string names;
+  for (const TestFile& f : files) {
+    ASSERT_TRUE(WriteFileBytes(tmp.path() + "/" + f.path, f.data));
+    names += " " + f.path;
+  }
+  // jLHA's -lh2- differs from LHA's in one count, which our reader tells by the CRC.
+  for (const std::string method : {"-lh1-", "-lzs-", "-lz5-", "-lh2-", "-lh3-"}) {
+    const bool lhasaReads = method != "-lh2-" && method != "-lh3-";  // else the content alone judges
+    for (const char* level : {"0", "2"}) {
+      SCOPED_TRACE(std::string(method) + " level " + level);
+      const std::string dir = tmp.path() + "/" + method + level;
+      fs::create_directory(dir);
+      ASSERT_EQ(RunCommand("cd " + Quote(tmp.path()) + " && java -cp .:" + jar + " JlhaPack " + Quote(dir + "/a.lzh") + " " +
+                               method + " " + level + names,
+                           &out),
+                0)
+          << out;
+      if (lhasaReads) ASSERT_EQ(RunCommand("cd " + Quote(dir) + " && lhasa xq a.lzh", &out), 0) << out;
+      lha::Status end;
+      const auto entries = ReadArchive(ReadFileBytes(dir + "/a.lzh"), end);
+      EXPECT_EQ(end, lha::Status::End);
+      ASSERT_EQ(entries.size(), files.size());
+      for (size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i].path);
+        if (lhasaReads) ASSERT_TRUE(ReadFileBytes(dir + "/" + files[i].path) == files[i].data) << "lhasa disagrees";
+        if (i == 0) EXPECT_EQ(entries[i].entry.method, method);  // jLHA stores what does not shrink
+        EXPECT_EQ(entries[i].status, lha::Status::Ok);
+        EXPECT_TRUE(entries[i].data == files[i].data);
+      }
+    }
   }
 }
 

@@ -109,7 +109,7 @@ const Damage kDamages[] = {
      lha::Status::HeaderCrc},
     {"UnknownMethod",
      [](Bytes& a, size_t) {
-       a[5] = '1';
+       a[5] = '9';  // -lh9-: written by no tool
        RefreshHeaderCrc(a, 0);
      },
      lha::Status::Ok, lha::Status::UnknownMethod, lha::Status::Ok},

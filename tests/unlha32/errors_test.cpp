@@ -45,6 +45,12 @@ TEST_F(Errors, EachFailureHasItsOwnCode) {
   ASSERT_NE(data2, std::string::npos);
   dataCrc[data2] ^= 0x01;
   std::vector<unsigned char> truncated(bytes.begin(), bytes.begin() + static_cast<long>(data2 + 5));
+  // Another tool's archive under a method name that no tool writes (level 0: the sum of
+  // the header bytes moves with the one changed digit).
+  std::vector<unsigned char> unknownMethod = ReadBytes(Corpus("lengths/lh1-64k.lzh"));
+  ASSERT_GT(unknownMethod.size(), 22u);
+  unknownMethod[5] = '9';
+  unknownMethod[1] = static_cast<unsigned char>(unknownMethod[1] + 8);
   WriteText(dir.path("text.txt"), "plain text, no archive here");
   WriteText(dir.path("file"), "a file where a folder would go");
 
@@ -65,7 +71,7 @@ TEST_F(Errors, EachFailureHasItsOwnCode) {
       {"bad header CRC", "t " + Damaged("h.lzh", headerCrc), 0x8007},
       {"bad data CRC", "t " + Damaged("d.lzh", dataCrc), 0x8008},
       {"truncated", "t " + Damaged("t.lzh", truncated), 0x8009},
-      {"method we do not decode", "x " + Corpus("lengths/lh1-64k.lzh") + " \"" + dir.path("o\\") + "\"", 0x800A},
+      {"method we do not decode", "x " + Damaged("m.lzh", unknownMethod) + " \"" + dir.path("o\\") + "\"", 0x800A},
       {"nothing matched", "a " + dir.path("new.lzh") + " \"" + src + "\" *.doc", 0x800B},
       {"destination under a file", "x " + archive + " \"" + dir.path("file\\sub\\") + "\"", 0x800C},
       {"dot-dot entries", "x " + Corpus("regression/dotdot.lzh") + " \"" + dir.path("o\\") + "\"", 0x800E},

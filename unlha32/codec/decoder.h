@@ -12,13 +12,17 @@ namespace lha {
 // Where decoded bytes go: the caller's Sink, with the CRC and count kept on the way.
 class DataOut {
  public:
-  explicit DataOut(Sink& sink) : sink_(sink) {}
+  // `expected`: the entry's CRC, for a decoder whose format has variants that only the
+  // CRC tells apart; the generic layer still does the check.
+  explicit DataOut(Sink& sink, uint16_t expected = 0) : sink_(sink), expected_(expected) {}
   bool Write(const uint8_t* p, size_t n);
   uint16_t Crc() const { return crc_; }
   unsigned long long Count() const { return count_; }
+  uint16_t Expected() const { return expected_; }
 
  private:
   Sink& sink_;
+  uint16_t expected_;
   uint16_t crc_ = 0;
   unsigned long long count_ = 0;
 };
@@ -35,6 +39,13 @@ class Decoder {
 // Null for a method this codec does not decode.
 std::unique_ptr<Decoder> MakeDecoder(const std::string& method);
 std::unique_ptr<Decoder> MakeStoredDecoder();
+std::unique_ptr<Decoder> MakeLh1Decoder();
+std::unique_ptr<Decoder> MakeLh2Decoder();
+std::unique_ptr<Decoder> MakeLh3Decoder();
+std::unique_ptr<Decoder> MakeLzsDecoder();
+std::unique_ptr<Decoder> MakeLz5Decoder();
+std::unique_ptr<Decoder> MakePm1Decoder();
+std::unique_ptr<Decoder> MakePm2Decoder();
 template <class Params>
 std::unique_ptr<Decoder> MakeLzhDecoder();
 

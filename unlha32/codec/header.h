@@ -11,10 +11,11 @@ namespace lha {
 
 constexpr unsigned kLevel01BaseSize = 22;  // bytes up to the name, levels 0 and 1
 constexpr unsigned kLevel2BaseSize = 26;   // bytes up to the first extended header
+constexpr unsigned kLevel3BaseSize = 32;
 constexpr unsigned kLevelOffset = 20;      // the level byte, the same at every level
 constexpr unsigned kPrefixSize = kLevelOffset + 1;
 
-// True when the kPrefixSize bytes at p are where a header begins (method id, level 0-2).
+// True when the kPrefixSize bytes at p are where a header begins (method id, level 0-3).
 bool StartsHeader(const uint8_t* p);
 
 // Reads the next header; End at the end marker (or the end of the source).
@@ -24,6 +25,7 @@ Status ReadHeader(ByteInput& in, Entry& e);
 Status ReadLevel0(const uint8_t* prefix, ByteInput& in, Entry& e);
 Status ReadLevel1(const uint8_t* prefix, ByteInput& in, Entry& e);
 Status ReadLevel2(const uint8_t* prefix, ByteInput& in, Entry& e);
+Status ReadLevel3(const uint8_t* prefix, ByteInput& in, Entry& e);
 
 // What the extended headers of levels 1 and 2 told; applied to the Entry at the end.
 struct Extensions {
@@ -33,7 +35,7 @@ struct Extensions {
   long unixMode = -1;
   bool haveSizes = false;
   unsigned long long packedSize = 0, size = 0;
-  long headerCrcOffset = -1;  // level 2: where the header CRC sits in the header
+  long headerCrcOffset = -1;  // levels 2 and 3: where the header CRC sits in the header
 };
 // One extended header (type and payload, without the next-size field).
 void ReadExtension(const uint8_t* p, size_t n, Extensions& x);

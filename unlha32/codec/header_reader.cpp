@@ -12,6 +12,8 @@ namespace {
 constexpr unsigned kUnixTypeMask = 0170000;
 constexpr unsigned kUnixSymlink = 0120000;
 constexpr size_t kMaxNamePart = 4096;  // bytes kept of a name or directory field
+constexpr size_t kMaxLevel2Header = 65535 + 256;  // a stated total plus a chain that overshoots it
+constexpr uint32_t kMaxLevel3Header = 1u << 20;
 
 // True when the last byte is the second half of a double-byte character.
 bool EndsInTrailByte(const std::string& s) {
@@ -60,6 +62,14 @@ Status ReadExtensionChain(ByteInput& in, unsigned firstSize, unsigned long long 
   }
   return Status::Ok;
 }
+
+// Amiga tools keep a file note in the name field behind a NUL: the name is what precedes it.
+std::string NameField(const uint8_t* h, size_t n) {
+  const char* p = reinterpret_cast<const char*>(h + kLevel01BaseSize);
+  return std::string(p, static_cast<size_t>(std::find(p, p + n, '\0') - p));
+}
+
+bool StoredMethod(const std::string& m) { return m == "-lh0-" || m == "-lz4-" || m == "-pm0-"; }
 
 void ApplyExtensions(const Extensions& x, Entry& e) {
   if (x.attributes >= 0) e.attributes = static_cast<uint8_t>(x.attributes);
@@ -133,6 +143,12 @@ void FinishPath(const std::string& dir, const std::string& name, long unixMode, 
       path.resize(bar);
     }
   }
+  // Old tools stored a folder as an empty stored file whose name ends in a separator or
+  // that carries the folder attribute (on the Amiga that bit means "archived").
+  const bool trailingSeparator = !path.empty() && path.back() == '\\' && !EndsInTrailByte(path);
+  if (!e.isDirectory && !e.isSymlink && StoredMethod(e.method) && e.size == 0 &&
+      (trailingSeparator || (e.osId != 'A' && (e.attributes & 0x10))))
+    e.isDirectory = true;
   TrimSeparators(path);
   TrimSeparators(e.linkTarget);
   e.path = path;
@@ -152,6 +168,7 @@ Status ReadHeader(ByteInput& in, Entry& e) {
     case 0: s = ReadLevel0(prefix, in, e); break;
     case 1: s = ReadLevel1(prefix, in, e); break;
     case 2: s = ReadLevel2(prefix, in, e); break;
+    case 3: s = ReadLevel3(prefix, in, e); break;
     default: return Status::BadHeader;
   }
   // An entry without a name is a damaged header (some level-0 writers drop long paths).
@@ -183,13 +200,15 @@ Status ReadLevel0(const uint8_t* prefix, ByteInput& in, Entry& e) {
   e.osId = 0;
   size_t n = h[21];
   if (kLevel01BaseSize + n + 2 > total) return Status::BadHeader;
-  std::string name(reinterpret_cast<const char*>(h + kLevel01BaseSize), n);
+  std::string name = NameField(h, n);
   e.crc = Get16(h + kLevel01BaseSize + n);
   // Unix LHA tools add: 'U', a version byte, Unix time, mode, uid, gid.
   size_t ext = kLevel01BaseSize + n + 2;
   long mode = -1;
-  if (ext < total) e.osId = static_cast<char>(h[ext]);
-  if (ext + 8 <= total && h[ext] == 'U') mode = Get16(h + ext + 6);
+  // PMarc keeps a plain-text comment there instead, which may well start with a 'U'.
+  const bool comment = e.method.compare(0, 3, "-pm") == 0;
+  if (ext < total && !comment) e.osId = static_cast<char>(h[ext]);
+  if (ext + 8 <= total && h[ext] == 'U' && !comment) mode = Get16(h + ext + 6);
   FinishPath(std::string(), name, mode, e);
   return Status::Ok;
 }
@@ -202,7 +221,7 @@ Status ReadLevel1(const uint8_t* prefix, ByteInput& in, Entry& e) {
   if (base != Status::Ok) return base;
   size_t n = h[21];
   if (kLevel01BaseSize + n + 5 > total) return Status::BadHeader;
-  std::string name(reinterpret_cast<const char*>(h + kLevel01BaseSize), n);
+  std::string name = NameField(h, n);
   e.crc = Get16(h + kLevel01BaseSize + n);
   e.osId = static_cast<char>(h[kLevel01BaseSize + n + 2]);
   unsigned firstExt = Get16(h + total - 2);
@@ -231,12 +250,57 @@ Status ReadLevel2(const uint8_t* prefix, ByteInput& in, Entry& e) {
   size_t at = 24;
   unsigned size = Get16(&h[at]);
   at += 2;
+  // The chain decides where the data starts: OS-9 tools state a total a little short of
+  // it (or a pad byte long); the header CRC covers the stated total.
   while (size != 0) {
-    if (size < 3 || at + size > total) return Status::BadHeader;
+    if (size < 3) return Status::BadHeader;
+    if (at + size > h.size()) {
+      if (at + size > kMaxLevel2Header) return Status::BadHeader;
+      size_t have = h.size();
+      h.resize(at + size);
+      if (!ReadExact(in, h.data() + have, h.size() - have)) return Shortfall(in);
+    }
     if (h[at] == 0x00 && size >= 5) x.headerCrcOffset = static_cast<long>(at + 1);
     ReadExtension(&h[at], size - 2, x);
     at += size;
     size = Get16(&h[at - 2]);
+  }
+  if (x.headerCrcOffset >= 0 && static_cast<size_t>(x.headerCrcOffset) + 2 <= total) {
+    size_t off = static_cast<size_t>(x.headerCrcOffset);
+    uint16_t stored = Get16(&h[off]);
+    h[off] = h[off + 1] = 0;
+    if (Crc16(h.data(), total) != stored) return Status::HeaderCrc;
+  }
+  ApplyExtensions(x, e);
+  FinishPath(x.dir, x.name, x.unixMode, e);
+  return Status::Ok;
+}
+
+// Level 3: as level 2 with 4-byte sizes. [word size 2 = 4][method][packed][size][Unix
+// time][0x20][3][crc][os][total 4][first ext size 4], then [type][payload][next size 4].
+Status ReadLevel3(const uint8_t* prefix, ByteInput& in, Entry& e) {
+  if (Get16(prefix) != 4) return Status::BadHeader;
+  uint8_t base[kLevel3BaseSize];
+  std::memcpy(base, prefix, kPrefixSize);
+  if (!ReadExact(in, base + kPrefixSize, kLevel3BaseSize - kPrefixSize)) return Shortfall(in);
+  uint32_t total = Get32(base + 24);
+  if (total < kLevel3BaseSize || total > kMaxLevel3Header) return Status::BadHeader;
+  std::vector<uint8_t> h(total);
+  std::memcpy(h.data(), base, kLevel3BaseSize);
+  if (!ReadExact(in, h.data() + kLevel3BaseSize, total - kLevel3BaseSize)) return Shortfall(in);
+  CommonFields(h.data(), e);
+  e.dosTime = UnixToDosTime(Get32(&h[15]));
+  e.crc = Get16(&h[21]);
+  e.osId = static_cast<char>(h[23]);
+  Extensions x;
+  size_t at = kLevel3BaseSize;
+  uint32_t size = Get32(&h[28]);
+  while (size != 0) {
+    if (size < 5 || size > total - at) return Status::BadHeader;
+    if (h[at] == 0x00 && size >= 7) x.headerCrcOffset = static_cast<long>(at + 1);
+    ReadExtension(&h[at], size - 4, x);
+    at += size;
+    size = Get32(&h[at - 4]);
   }
   if (x.headerCrcOffset >= 0) {
     size_t off = static_cast<size_t>(x.headerCrcOffset);

@@ -1,4 +1,4 @@
-// -lh4- to -lh7-: static Huffman blocks over LZSS, one template for the family.
+// -lh4- to -lh7- and -lhx-: static Huffman blocks over LZSS, one template for the family.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -33,7 +33,7 @@ class LzhDecoder : public Decoder {
   std::vector<uint8_t> input_;
   HuffmanTable<kNT, 8> temp_;
   HuffmanTable<kNC, 12> chars_;
-  HuffmanTable<kMaxNP, 8> positions_;
+  HuffmanTable<kMaxDecodeNP, 8> positions_;
 };
 
 // Temp and position tables: a count, then lengths of 3 bits or 7 + a unary tail.
@@ -78,7 +78,7 @@ bool LzhDecoder<P>::ReadTempTable(BitReader& br) {
 
 template <class P>
 bool LzhDecoder<P>::ReadPositionTable(BitReader& br) {
-  uint8_t len[kMaxNP];
+  uint8_t len[kMaxDecodeNP];
   unsigned single, count;
   if (!ReadCodeLengths(br, P::kNP, P::kPBit, -1, len, single, count)) return false;
   if (count == 0) {
@@ -199,5 +199,6 @@ template std::unique_ptr<Decoder> MakeLzhDecoder<Lh4>();
 template std::unique_ptr<Decoder> MakeLzhDecoder<Lh5>();
 template std::unique_ptr<Decoder> MakeLzhDecoder<Lh6>();
 template std::unique_ptr<Decoder> MakeLzhDecoder<Lh7>();
+template std::unique_ptr<Decoder> MakeLzhDecoder<Lhx>();
 
 }  // namespace lha

@@ -12,6 +12,7 @@ constexpr unsigned kThreshold = 3;   // shortest match
 constexpr unsigned kMaxMatch = 256;  // longest match
 constexpr unsigned kMaxCodeLen = 16;
 constexpr unsigned kMaxNP = 17;
+constexpr unsigned kMaxDecodeNP = 20;  // -lhx-, which only the decoder knows
 
 template <unsigned DictBits, unsigned NP, unsigned PBit>
 struct LzhParams {
@@ -28,5 +29,7 @@ using Lh4 = LzhParams<12, 14, 4>;
 using Lh5 = LzhParams<13, 14, 4>;
 using Lh6 = LzhParams<15, 16, 5>;
 using Lh7 = LzhParams<16, 17, 5>;
+// A 512 KiB window in the -lh7- block format; read, never written.
+using Lhx = LzhParams<19, 20, 5>;
 
 }  // namespace lha

@@ -38,7 +38,10 @@ long long PeImageEnd(const uint8_t* buf, size_t n, size_t pe) {
 
 }  // namespace
 
-bool StartsHeader(const uint8_t* p) { return MethodAt(p + 2) && p[kLevelOffset] <= 2; }
+// Level 3 starts with its word size, 4.
+bool StartsHeader(const uint8_t* p) {
+  return MethodAt(p + 2) && (p[kLevelOffset] <= 2 || (p[kLevelOffset] == 3 && p[0] == 4 && p[1] == 0));
+}
 
 bool IsProgram(const uint8_t* buf, size_t n) {
   return n >= 2 && ((buf[0] == 'M' && buf[1] == 'Z') || (buf[0] == 'Z' && buf[1] == 'M'));

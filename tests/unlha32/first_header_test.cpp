@@ -258,7 +258,7 @@ TEST_F(FirstHeader, FilesThatAreNoArchiveAreRefused) {
     CallResult t = Archiver("t " + dir.path(c.name));
     EXPECT_EQ(t.code, c.code) << c.name << "\n" << t.report;
   }
-  // An .com self-extractor of another tool is still found (its method is one we list only).
+  // An .com self-extractor of another tool is still found.
   CallResult com = Archiver("l " + Corpus("lharc113/sfx.com"));
   EXPECT_EQ(com.code, 0) << com.report;
   EXPECT_NE(com.report.find("-lh1-"), std::string::npos) << com.report;

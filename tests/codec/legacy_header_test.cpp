@@ -86,7 +86,9 @@ TEST_P(LegacyHeaders, ReadAsTheirWritersMeantThem) {
     EXPECT_EQ(e.entry.isDirectory, c.want.folder);
     EXPECT_EQ(e.entry.size, c.want.size);
     EXPECT_EQ(e.status, c.want.extract);
-    if (!c.want.folder && c.want.extract == lha::Status::Ok) EXPECT_TRUE(e.data == (c.want.size ? kData : Bytes()));
+    if (!c.want.folder && c.want.extract == lha::Status::Ok) {
+      EXPECT_TRUE(e.data == (c.want.size ? kData : Bytes()));
+    }
     EXPECT_EQ(entries[1].entry.path, "next.txt");
     EXPECT_EQ(entries[1].status, lha::Status::Ok);
     EXPECT_TRUE(entries[1].data == kNext);

@@ -37,10 +37,10 @@ constexpr unsigned kMaxDistance = 10816;
 class ClassCode {
  public:
   // For each code length 1..5, the class of each code, or -1.
-  void Set(const char* spec) {
+  void Set(const char* codes) {
     std::memset(byLength_, -1, sizeof byLength_);
-    empty_ = *spec == '\0';
-    for (const char* p = spec; *p;) {
+    empty_ = *codes == '\0';
+    for (const char* p = codes; *p;) {
       int cls = *p++ - 'a';
       unsigned code = 0, len = 0;
       for (; *p == '0' || *p == '1'; ++p, ++len) code = code << 1 | static_cast<unsigned>(*p - '0');

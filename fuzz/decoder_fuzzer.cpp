@@ -2,6 +2,9 @@
 // byte picks the method, the next three the original size. A decoder must end with a
 // status, never write past the size it was given, never read past its packed data, and
 // not claim success short of the size.
+//
+// QUILLET_FUZZ_METHOD=-lh1- (say) pins the method, so that one decoder gets all the time.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -28,11 +31,24 @@ class CountingSink : public lha::Sink {
   unsigned long long written = 0;
 };
 
+const char* pinned = nullptr;
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  if (const char* m = std::getenv("QUILLET_FUZZ_METHOD")) {
+    if (!lha::MakeDecoder(m)) {
+      std::fprintf(stderr, "QUILLET_FUZZ_METHOD: no decoder for %s\n", m);
+      std::exit(2);
+    }
+    pinned = m;
+  }
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
-  const std::string method = kMethods[data[0] % kCount];
+  const std::string method = pinned ? pinned : kMethods[data[0] % kCount];
   const unsigned long long original = data[1] | data[2] << 8 | (data[3] & 0x0F) << 16;  // up to 1 MiB
   const size_t packed = size - 4;
   auto decoder = lha::MakeDecoder(method);

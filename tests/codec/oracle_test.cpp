@@ -354,25 +354,35 @@ TEST(OurReaderOnTheirs, Lh4Lh6AndLhxStreamsDecodeAsLhasaDecodesThem) {
   Bytes content = TextBytes(150000, 21);
   Bytes noise = RandomBytes(20000, 22);
   content.insert(content.begin() + 70000, noise.begin(), noise.end());
+  // -lhx- reaches back 512 KiB: noise seen again 200 KiB later is only cheap to it.
+  Bytes far = content;
+  const Bytes again = RandomBytes(60000, 23);
+  far.insert(far.begin(), again.begin(), again.end());
+  far.insert(far.end(), again.begin(), again.end());
+  const Bytes lhx = OneEntryArchive<lha::Lhx>("-lhx-", far);
+  ASSERT_LT(lhx.size() + 50000, OneEntryArchive<lha::Lh7>("-lh7-", far).size()) << "no match beyond 64 KiB";
   // An -lh7- stream is an -lhx- stream too: the same block format and count field, with
   // fewer position codes than -lhx- allows.
-  const std::pair<const char*, Bytes> archives[] = {{"-lh4-", OneEntryArchive<lha::Lh4>("-lh4-", content)},
-                                                    {"-lh6-", OneEntryArchive<lha::Lh6>("-lh6-", content)},
-                                                    {"-lhx-", OneEntryArchive<lha::Lh7>("-lhx-", content)}};
-  for (const auto& [method, archive] : archives) {
-    SCOPED_TRACE(method);
+  const std::pair<const char*, std::pair<Bytes, Bytes>> archives[] = {
+      {"-lh4-", {OneEntryArchive<lha::Lh4>("-lh4-", content), content}},
+      {"-lh6-", {OneEntryArchive<lha::Lh6>("-lh6-", content), content}},
+      {"-lhx-", {OneEntryArchive<lha::Lh7>("-lhx-", content), content}},
+      {"-lhx-", {lhx, far}}};
+  for (const auto& [method, pair] : archives) {
+    const auto& [archive, original] = pair;
+    SCOPED_TRACE(std::string(method) + ", " + std::to_string(original.size()) + " bytes");
     ASSERT_FALSE(archive.empty());
     TempDir tmp;
     ASSERT_TRUE(WriteArchive(tmp.path() + "/a.lzh", archive));
     std::string out;
     ASSERT_EQ(RunCommand("cd " + Quote(tmp.path()) + " && lhasa xq a.lzh", &out), 0) << out;
-    EXPECT_TRUE(ReadFileBytes(tmp.path() + "/f.bin") == content);
+    EXPECT_TRUE(ReadFileBytes(tmp.path() + "/f.bin") == original);
     lha::Status end;
     auto entries = ReadArchive(archive, end);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].entry.method, method);
     EXPECT_EQ(entries[0].status, lha::Status::Ok);
-    EXPECT_TRUE(entries[0].data == content);
+    EXPECT_TRUE(entries[0].data == original);
   }
 }
 

@@ -192,8 +192,8 @@ void SymbolCounts::Add(const SymbolCounts& o) {
 
 void EncodeBlock(const BlockSymbols& b, unsigned from, unsigned to, const SymbolCounts& counts, unsigned np,
                  unsigned pbit, BitWriter& out, BlockLengths& lengths) {
-  // Worst case: 16 + 16 + 15 bits a symbol, plus the tables.
-  out.Reserve((to - from) * 6 + 2048);
+  // Worst case: 16 + 16 + 18 bits a symbol, plus the tables.
+  out.Reserve((to - from) * 7 + 2048);
   Codes k;
   WriteTables(to - from, counts, np, pbit, k, out);
   for (unsigned i = from; i < to; ++i) {

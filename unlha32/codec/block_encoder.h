@@ -13,14 +13,14 @@ namespace lha {
 struct BlockSymbols {
   static constexpr unsigned kMax = 32 * 1024;
   uint16_t c[kMax];
-  uint16_t pos[kMax];
+  uint32_t pos[kMax];
   unsigned n = 0;
 
   void Clear() { n = 0; }
   void Literal(uint8_t b) { c[n++] = b; }
   void Match(unsigned len, unsigned dist) {
     c[n] = static_cast<uint16_t>(len + 256 - kThreshold);
-    pos[n] = static_cast<uint16_t>(dist - 1);
+    pos[n] = dist - 1;
     ++n;
   }
   bool Full() const { return n == kMax; }

@@ -161,7 +161,6 @@ void HuffmanTable<kSyms, kBits>::BuildSingle(unsigned sym) {
 // The decoders' three tables: char/length, positions, code lengths.
 template class HuffmanTable<kNC, 12>;
 template class HuffmanTable<kMaxNP, 8>;
-template class HuffmanTable<kMaxDecodeNP, 8>;
 template class HuffmanTable<kNT, 8>;
 
 }  // namespace lha

@@ -33,7 +33,7 @@ class LzhDecoder : public Decoder {
   std::vector<uint8_t> input_;
   HuffmanTable<kNT, 8> temp_;
   HuffmanTable<kNC, 12> chars_;
-  HuffmanTable<kMaxDecodeNP, 8> positions_;
+  HuffmanTable<kMaxNP, 8> positions_;
 };
 
 // Temp and position tables: a count, then lengths of 3 bits or 7 + a unary tail.
@@ -78,7 +78,7 @@ bool LzhDecoder<P>::ReadTempTable(BitReader& br) {
 
 template <class P>
 bool LzhDecoder<P>::ReadPositionTable(BitReader& br) {
-  uint8_t len[kMaxDecodeNP];
+  uint8_t len[kMaxNP];
   unsigned single, count;
   if (!ReadCodeLengths(br, P::kNP, P::kPBit, -1, len, single, count)) return false;
   if (count == 0) {

@@ -11,8 +11,7 @@ constexpr unsigned kTBit = 5;
 constexpr unsigned kThreshold = 3;   // shortest match
 constexpr unsigned kMaxMatch = 256;  // longest match
 constexpr unsigned kMaxCodeLen = 16;
-constexpr unsigned kMaxNP = 17;
-constexpr unsigned kMaxDecodeNP = 20;  // -lhx-, which only the decoder knows
+constexpr unsigned kMaxNP = 20;  // -lhx-
 
 template <unsigned DictBits, unsigned NP, unsigned PBit>
 struct LzhParams {
@@ -29,7 +28,8 @@ using Lh4 = LzhParams<12, 14, 4>;
 using Lh5 = LzhParams<13, 14, 4>;
 using Lh6 = LzhParams<15, 16, 5>;
 using Lh7 = LzhParams<16, 17, 5>;
-// A 512 KiB window in the -lh7- block format; read, never written.
+// A 512 KiB window in the -lh7- block format; read, and written only by tests: the
+// writer offers it to nobody, as few readers know it.
 using Lhx = LzhParams<19, 20, 5>;
 
 }  // namespace lha

@@ -134,14 +134,14 @@ void CharLengths(const uint32_t* freq, uint8_t* cLen) {
   const unsigned used = OrderByFrequency(freq, kNC, order);
   BuildLengthsInOrder(freq, order, used, 0, kNC, kMaxCodeLen, cLen);
   unsigned long long best = CharBits(freq, cLen);
+  // Flatter still only helps while flatter helped: stop at the first step that does not.
   for (uint32_t add : kFlatten) {
     uint8_t len[kNC];
     BuildLengthsInOrder(freq, order, used, add, kNC, kMaxCodeLen, len);
     unsigned long long bits = CharBits(freq, len);
-    if (bits < best) {
-      best = bits;
-      std::copy(len, len + kNC, cLen);
-    }
+    if (bits >= best) break;
+    best = bits;
+    std::copy(len, len + kNC, cLen);
   }
 }
 

@@ -69,13 +69,15 @@ const Field kFields[] = {
 };
 
 // Where the archive sits: a plain file, or behind a program's own bytes.
-enum class Holder { Plain, OurProgram, DosProgram, ComProgram };
-const Holder kHolders[] = {Holder::Plain, Holder::OurProgram, Holder::DosProgram, Holder::ComProgram};
+enum class Holder { Plain, OurProgram, DosProgram, WindowsProgram, ComProgram };
+const Holder kHolders[] = {Holder::Plain, Holder::OurProgram, Holder::DosProgram, Holder::WindowsProgram,
+                           Holder::ComProgram};
 const char* HolderName(Holder h) {
   switch (h) {
     case Holder::Plain: return "plain .lzh";
     case Holder::OurProgram: return "our self-extracting program";
     case Holder::DosProgram: return "an MS-DOS self-extractor";
+    case Holder::WindowsProgram: return "another tool's Windows self-extractor";
     case Holder::ComProgram: return "a .com self-extractor";
   }
   return "?";
@@ -93,6 +95,40 @@ Bytes DosStub() {
   std::fill(stub.begin() + 6, stub.begin() + 0x40, 0);
   const std::string text = "unpacks -lh5- and -lh0- only";
   std::copy(text.begin(), text.end(), stub.begin() + 300);
+  return stub;
+}
+
+// A Windows program of two sections ending at 0x800, then zero padding as some tools
+// leave before the archive. Its text quotes method ids, and its data holds what looks
+// like a header of an archive inside, which must not be taken for the first one.
+Bytes WindowsStub() {
+  Bytes stub(0x800 + 0x40, 0);
+  auto put16 = [&](size_t at, unsigned v) {
+    stub[at] = v & 0xFF;
+    stub[at + 1] = v >> 8 & 0xFF;
+  };
+  auto put32 = [&](size_t at, uint32_t v) {
+    put16(at, v & 0xFFFF);
+    put16(at + 2, v >> 16);
+  };
+  stub[0] = 'M';
+  stub[1] = 'Z';
+  put32(0x3C, 0x80);
+  std::copy_n("PE\0\0", 4, stub.begin() + 0x80);
+  put16(0x84, 0x8664);  // machine
+  put16(0x86, 2);       // sections
+  put16(0x94, 0xF0);    // optional header size
+  const size_t table = 0x84 + 20 + 0xF0;
+  const uint32_t sections[2][2] = {{0x200, 0x400}, {0x600, 0x200}};  // raw offset, raw size
+  for (size_t i = 0; i < 2; ++i) {
+    put32(table + i * 40 + 16, sections[i][1]);
+    put32(table + i * 40 + 20, sections[i][0]);
+  }
+  std::fill(stub.begin() + 0x200, stub.begin() + 0x600, 0x90);
+  const std::string text = "unpacks -lh5- and -lh7- archives";
+  std::copy(text.begin(), text.end(), stub.begin() + 0x300);
+  const Bytes inside = codec_test::Level0("inside.txt", codec_test::ToBytes("no"), 0x20);
+  std::copy(inside.begin(), inside.end(), stub.begin() + 0x640);
   return stub;
 }
 
@@ -136,6 +172,7 @@ class FirstHeader : public ::testing::Test {
     switch (h) {
       case Holder::Plain: file = archive; break;
       case Holder::DosProgram: file = DosStub(); break;
+      case Holder::WindowsProgram: file = WindowsStub(); break;
       case Holder::ComProgram: file = ComStub(); break;
       case Holder::OurProgram: {
         std::string plain = dir.path(name + ".lzh");
@@ -171,6 +208,7 @@ TEST_F(FirstHeader, SoundArchivesReadInEveryHolder) {
       CallResult l = Archiver("l " + file);
       EXPECT_NE(l.report.find(" first.txt\r\n"), std::string::npos) << l.report;
       EXPECT_NE(l.report.find(" second.txt\r\n"), std::string::npos) << l.report;
+      EXPECT_EQ(l.report.find("inside.txt"), std::string::npos) << l.report;
       std::string out = dir.path("o" + std::to_string(n) + "\\");
       EXPECT_EQ(Archiver("x " + file + " \"" + out + "\"").code, 0);
       EXPECT_EQ(ReadBytes(out + "first.txt"), kFirst);
@@ -198,6 +236,7 @@ TEST_F(FirstHeader, DamageIsReportedAndNoLaterEntryStandsIn) {
         CallResult l = Archiver("l " + file);
         EXPECT_EQ(l.code, f.code) << l.report;
         EXPECT_EQ(l.report.find("second.txt"), std::string::npos) << l.report;
+        EXPECT_EQ(l.report.find("inside.txt"), std::string::npos) << l.report;
         std::string out = dir.path("o" + std::to_string(n) + "\\");
         CallResult x = Archiver("x " + file + " \"" + out + "\"");
         EXPECT_EQ(x.code, f.code) << x.report;

@@ -135,4 +135,56 @@ CallResult Archiver(const std::string& command, size_t size) {
 
 std::string Corpus(const std::string& rel) { return std::string(UNLHA_CORPUS_DIR) + "/" + rel; }
 
+const char* HolderName(Holder h) {
+  switch (h) {
+    case Holder::Plain: return "plain .lzh";
+    case Holder::OurProgram: return "our self-extracting program";
+    case Holder::DosProgram: return "an MS-DOS self-extractor";
+    case Holder::ComProgram: return "a .com self-extractor";
+  }
+  return "?";
+}
+
+std::vector<unsigned char> DosStub() {
+  std::vector<unsigned char> stub(1000, 0x90);
+  stub[0] = 'M';
+  stub[1] = 'Z';
+  stub[2] = 1000 % 512 & 0xFF;
+  stub[3] = 1000 % 512 >> 8;
+  stub[4] = 2;  // pages, the last one partly used
+  stub[5] = 0;
+  std::fill(stub.begin() + 6, stub.begin() + 0x40, 0);
+  const std::string text = "unpacks -lh5- and -lh0- only";
+  std::copy(text.begin(), text.end(), stub.begin() + 300);
+  return stub;
+}
+
+std::vector<unsigned char> ComStub() {
+  std::vector<unsigned char> stub(700, 0x90);
+  stub[0] = 0xEB;
+  stub[1] = 0x60;
+  return stub;
+}
+
+std::string Hold(const TempDir& dir, Holder h, const std::vector<unsigned char>& archive, const std::string& name,
+                 size_t& at) {
+  if (h == Holder::OurProgram) {
+    std::string plain = dir.path(name + ".lzh");
+    WriteBytes(plain, archive);
+    if (Archiver("s " + plain + " " + dir.path()).code != 0) return "";
+    std::vector<unsigned char> file = ReadBytes(dir.path(name + ".exe"));
+    auto it = std::search(file.begin(), file.end(), archive.begin(), archive.begin() + 24);
+    if (it == file.end()) return "";
+    at = static_cast<size_t>(it - file.begin());
+    return dir.path(name + ".exe");
+  }
+  std::vector<unsigned char> file = h == Holder::DosProgram ? DosStub() : h == Holder::ComProgram ? ComStub()
+                                                                                                  : std::vector<unsigned char>();
+  at = file.size();
+  file.insert(file.end(), archive.begin(), archive.end());
+  const char* ext = h == Holder::Plain ? ".lzh" : h == Holder::ComProgram ? ".com" : ".exe";
+  WriteBytes(dir.path(name + ext), file);
+  return dir.path(name + ext);
+}
+
 }  // namespace unlha_test

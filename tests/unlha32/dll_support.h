@@ -48,4 +48,18 @@ CallResult Archiver(const std::string& command, size_t size = 2048);
 // Where the corpus of archives by other tools is, with '/' separators.
 std::string Corpus(const std::string& rel);
 
+// Where an archive sits: a plain file, or behind a program's own bytes.
+enum class Holder { Plain, OurProgram, DosProgram, ComProgram };
+constexpr Holder kHolders[] = {Holder::Plain, Holder::OurProgram, Holder::DosProgram, Holder::ComProgram};
+const char* HolderName(Holder h);
+// An MS-DOS program of 1000 bytes, as its header says, quoting a method id in its text.
+std::vector<unsigned char> DosStub();
+// A .com program: code from the first byte on, nothing that tells where it ends.
+std::vector<unsigned char> ComStub();
+// The archive in holder h, written to dir as `name` with the holder's extension; returns
+// the file's path (empty when our program could not be made) and the archive's offset
+// in it through at.
+std::string Hold(const TempDir& dir, Holder h, const std::vector<unsigned char>& archive, const std::string& name,
+                 size_t& at);
+
 }  // namespace unlha_test

@@ -22,6 +22,11 @@ class BytesSource : public lha::Source {
     pos_ = 0;
     return true;
   }
+  bool Seek(unsigned long long p) override {  // so that a reader's second decoding is fuzzed too
+    if (p > n_) return false;
+    pos_ = static_cast<size_t>(p);
+    return true;
+  }
 
  private:
   const uint8_t* p_;

@@ -28,12 +28,14 @@ class File {
 // Moves the file pointer to an absolute position.
 bool SeekTo(HANDLE h, unsigned long long pos);
 
-// Reads from the current position on; Rewind goes back to where reading began.
+// Reads from the current position on, which must be start; Rewind and Seek count from
+// there (an archive behind a program's own bytes starts past them).
 class FileSource : public lha::Source {
  public:
   explicit FileSource(HANDLE h, unsigned long long start = 0) : h_(h), start_(start) {}
   long long Read(uint8_t* buf, size_t n) override;
-  bool Rewind() override;
+  bool Rewind() override { return Seek(0); }
+  bool Seek(unsigned long long pos) override;
   DWORD error() const { return error_; }
 
  private:

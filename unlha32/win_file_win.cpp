@@ -40,8 +40,8 @@ long long FileSource::Read(uint8_t* buf, size_t n) {
   return got;
 }
 
-bool FileSource::Rewind() {
-  if (SeekTo(h_, start_)) return true;
+bool FileSource::Seek(unsigned long long pos) {
+  if (SeekTo(h_, start_ + pos)) return true;
   error_ = GetLastError();
   return false;
 }

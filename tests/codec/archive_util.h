@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/codec/streams.h"
+#include "unlha32/codec/lzh_encoder.h"
 
 namespace codec_test {
 
@@ -60,6 +61,26 @@ inline std::vector<ReadBack> ReadArchive(const Bytes& archive, lha::Status& end,
     out.push_back(rb);
   }
   return out;
+}
+
+// Packed bytes gathered whole.
+struct CollectOut : lha::PackedOut {
+  Bytes data;
+  bool Put(const uint8_t* p, size_t n, unsigned long long) override {
+    data.insert(data.end(), p, p + n);
+    return true;
+  }
+};
+
+// content packed by the codec's packer with any of the family's parameter sets (the writer
+// itself offers only -lh5- and -lh7-); empty on failure.
+template <class Params>
+Bytes PackedLzh(const Bytes& content, lha::PackResult& r) {
+  MemorySource src(content);
+  CollectOut packed;
+  lha::PackBuffers buffers;
+  if (lha::PackLzh<Params>(src, packed, ~0ull, r, buffers) != lha::Status::Ok) return Bytes();
+  return packed.data;
 }
 
 }  // namespace codec_test

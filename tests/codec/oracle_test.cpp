@@ -9,6 +9,7 @@
 #include "tests/codec/archive_util.h"
 #include "tests/codec/native_tools.h"
 #include "tests/codec/pm2_stream.h"
+#include "tests/codec/quirk_streams.h"
 #include "unlha32/codec/dos_time.h"
 #include "unlha32/codec/header.h"
 #include "unlha32/codec/lzh_encoder.h"
@@ -322,21 +323,11 @@ TEST(OurReaderOnTheirs, JlhaArchivesOfEveryLevelAndMethodDecode) {
 
 // -lh4-, -lh6- and -lhx- are only read in the field; packing them here (the writer offers
 // none of them) gives streams whose decoding lhasa can judge.
-struct CollectOut : lha::PackedOut {
-  Bytes data;
-  bool Put(const uint8_t* p, size_t n, unsigned long long) override {
-    data.insert(data.end(), p, p + n);
-    return true;
-  }
-};
-
 template <class Params>
 Bytes OneEntryArchive(const char* method, const Bytes& content) {
-  MemorySource src(content);
-  CollectOut packed;
   lha::PackResult r;
-  lha::PackBuffers buffers;
-  if (lha::PackLzh<Params>(src, packed, ~0ull, r, buffers) != lha::Status::Ok) return Bytes();
+  const Bytes packed = PackedLzh<Params>(content, r);
+  if (packed.empty()) return Bytes();
   lha::Entry e;
   e.path = "f.bin";
   e.dosTime = kSomeDosTime;
@@ -344,7 +335,7 @@ Bytes OneEntryArchive(const char* method, const Bytes& content) {
   if (lha::BuildLevel2Header(e, method, static_cast<uint32_t>(r.packed), static_cast<uint32_t>(r.size), r.crc,
                              archive) != lha::Status::Ok)
     return Bytes();
-  archive.insert(archive.end(), packed.data.begin(), packed.data.end());
+  archive.insert(archive.end(), packed.begin(), packed.end());
   archive.push_back(0);
   return archive;
 }
@@ -474,6 +465,54 @@ TEST(OurReaderOnTheirs, JlhaLegacyMethodsDecodeAsLhasaDecodesThem) {
         EXPECT_TRUE(entries[i].data == files[i].data);
       }
     }
+  }
+}
+
+// lhasa unwraps MacBinary by the same signs: it must give what our reader gives, case by
+// case, which shows the hand-built wrappers are what a Mac archiver writes. This lhasa
+// also wants the wrapper's time within a day of the header's, a check that later readers
+// dropped as the Mac archiver's times do not always match; the cases that move the time
+// are our own table's alone.
+TEST(OurReaderOnTheirs, MacBinaryCasesComeOutAsLhasaUnwrapsThem) {
+  if (!HaveTool("lhasa")) GTEST_SKIP() << "lhasa is not installed";
+  int compared = 0;
+  for (const MacCase& c : MacCases()) {
+    if (c.file.modified != kMacTimeOfHeaders) continue;
+    ++compared;
+    SCOPED_TRACE(c.name);
+    Bytes wrapped;
+    const Bytes archive = MacArchive(c, wrapped);
+    TempDir tmp;
+    ASSERT_TRUE(WriteArchive(tmp.path() + "/a.lzh", archive));
+    std::string out;
+    ASSERT_EQ(RunCommand("cd " + Quote(tmp.path()) + " && lhasa xq a.lzh", &out), 0) << out;
+    EXPECT_TRUE(ReadFileBytes(tmp.path() + "/" + UnixName(c.path)) == MacExpected(c, wrapped)) << "lhasa disagrees";
+  }
+  EXPECT_GT(compared, 15);
+}
+
+// lhasa decodes with spaces only: a stream packed against zeros fails there, while the
+// same stream with the header of its space-filled decoding passes, so the stream is sound
+// and only the window tells the two apart.
+TEST(OurReaderOnTheirs, ZeroWindowStreamsFailInLhasaAndDecodeHere) {
+  if (!HaveTool("lhasa")) GTEST_SKIP() << "lhasa is not installed";
+  const Plan plan = ZeroLedPlan();
+  const Bytes zeros = Expand(plan, 0), spaces = Expand(plan, ' ');
+  for (const char* method : {"-lh1-", "-lh5-", "-lh6-", "-lh7-"}) {
+    SCOPED_TRACE(method);
+    const Bytes packed = PackPlan(method, plan);
+    TempDir tmp;
+    ASSERT_TRUE(WriteArchive(tmp.path() + "/zeros.lzh", Archive({PackedEntry(method, "z.bin", packed, zeros, 'U')})));
+    ASSERT_TRUE(WriteArchive(tmp.path() + "/spaces.lzh", Archive({PackedEntry(method, "s.bin", packed, spaces, 'U')})));
+    std::string out;
+    EXPECT_NE(RunCommand("cd " + Quote(tmp.path()) + " && lhasa t zeros.lzh", &out), 0) << out;
+    ASSERT_EQ(RunCommand("cd " + Quote(tmp.path()) + " && lhasa xq spaces.lzh", &out), 0) << out;
+    EXPECT_TRUE(ReadFileBytes(tmp.path() + "/s.bin") == spaces) << "lhasa reads the stream otherwise";
+    lha::Status end;
+    const auto entries = ReadArchive(ReadFileBytes(tmp.path() + "/zeros.lzh"), end);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].status, lha::Status::Ok);
+    EXPECT_TRUE(entries[0].data == zeros);
   }
 }
 

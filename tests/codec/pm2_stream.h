@@ -10,28 +10,6 @@
 
 namespace codec_test {
 
-class MsbBits {
- public:
-  void Put(uint32_t v, unsigned n) {
-    for (unsigned i = n; i-- > 0;) {
-      acc_ = acc_ << 1 | (v >> i & 1);
-      if (++count_ == 8) {
-        out_.push_back(static_cast<uint8_t>(acc_));
-        acc_ = count_ = 0;
-      }
-    }
-  }
-  Bytes Finish() {
-    if (count_) out_.push_back(static_cast<uint8_t>(acc_ << (8 - count_)));
-    acc_ = count_ = 0;
-    return out_;
-  }
-
- private:
-  Bytes out_;
-  unsigned acc_ = 0, count_ = 0;
-};
-
 // `resend`: at every other mark from 4096 on, send the code tree again.
 inline Bytes PackPm2(const Bytes& data, bool resend) {
   MsbBits w;

@@ -29,8 +29,16 @@ class MemorySource : public lha::Source {
     pos_ = 0;
     return true;
   }
+  bool Seek(unsigned long long p) override {
+    if (!seekable || p > data_.size()) return false;
+    pos_ = static_cast<size_t>(p);
+    ++seeks;
+    return true;
+  }
   size_t chunk = static_cast<size_t>(-1);  // most bytes one Read hands out
   bool rewindable = true;
+  bool seekable = true;
+  int seeks = 0;  // done by Seek
   long failAt = -1;  // reads fail once this many bytes are read
 
  private:
@@ -49,15 +57,39 @@ class MemorySink : public lha::Sink {
   }
   unsigned long long Tell() const override { return pos_; }
   bool Seek(unsigned long long p) override {
-    if (p > data.size()) return false;
+    if (!seekable || p > data.size()) return false;
     pos_ = static_cast<size_t>(p);
     return true;
   }
   Bytes data;
   long failAt = -1;  // writes that would reach past this offset fail
+  bool seekable = true;
 
  private:
   size_t pos_ = 0;
+};
+
+// Bits most significant first, as the LZH methods read them: for packers made in tests.
+class MsbBits {
+ public:
+  void Put(uint32_t v, unsigned n) {
+    for (unsigned i = n; i-- > 0;) {
+      acc_ = acc_ << 1 | (v >> i & 1);
+      if (++count_ == 8) {
+        out_.push_back(static_cast<uint8_t>(acc_));
+        acc_ = count_ = 0;
+      }
+    }
+  }
+  Bytes Finish() {
+    if (count_) out_.push_back(static_cast<uint8_t>(acc_ << (8 - count_)));
+    acc_ = count_ = 0;
+    return out_;
+  }
+
+ private:
+  Bytes out_;
+  unsigned acc_ = 0, count_ = 0;
 };
 
 // A deterministic generator, so a failing case can be replayed.

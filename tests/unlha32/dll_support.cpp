@@ -135,4 +135,99 @@ CallResult Archiver(const std::string& command, size_t size) {
 
 std::string Corpus(const std::string& rel) { return std::string(UNLHA_CORPUS_DIR) + "/" + rel; }
 
+const char* HolderName(Holder h) {
+  switch (h) {
+    case Holder::Plain: return "plain .lzh";
+    case Holder::OurProgram: return "our self-extracting program";
+    case Holder::DosProgram: return "an MS-DOS self-extractor";
+    case Holder::WindowsProgram: return "another tool's Windows self-extractor";
+    case Holder::ComProgram: return "a .com self-extractor";
+  }
+  return "?";
+}
+
+std::vector<unsigned char> DosStub() {
+  std::vector<unsigned char> stub(1000, 0x90);
+  stub[0] = 'M';
+  stub[1] = 'Z';
+  stub[2] = 1000 % 512 & 0xFF;
+  stub[3] = 1000 % 512 >> 8;
+  stub[4] = 2;  // pages, the last one partly used
+  stub[5] = 0;
+  std::fill(stub.begin() + 6, stub.begin() + 0x40, 0);
+  const std::string text = "unpacks -lh5- and -lh0- only";
+  std::copy(text.begin(), text.end(), stub.begin() + 300);
+  return stub;
+}
+
+std::vector<unsigned char> WindowsStub() {
+  std::vector<unsigned char> stub(0x800 + 0x40, 0);
+  auto put16 = [&](size_t at, unsigned v) {
+    stub[at] = v & 0xFF;
+    stub[at + 1] = v >> 8 & 0xFF;
+  };
+  auto put32 = [&](size_t at, uint32_t v) {
+    put16(at, v & 0xFFFF);
+    put16(at + 2, v >> 16);
+  };
+  stub[0] = 'M';
+  stub[1] = 'Z';
+  put32(0x3C, 0x80);
+  std::copy_n("PE\0\0", 4, stub.begin() + 0x80);
+  put16(0x84, 0x8664);  // machine
+  put16(0x86, 2);       // sections
+  put16(0x94, 0xF0);    // optional header size
+  const size_t table = 0x84 + 20 + 0xF0;
+  const uint32_t sections[2][2] = {{0x200, 0x400}, {0x600, 0x200}};  // raw offset, raw size
+  for (size_t i = 0; i < 2; ++i) {
+    put32(table + i * 40 + 16, sections[i][1]);
+    put32(table + i * 40 + 20, sections[i][0]);
+  }
+  std::fill(stub.begin() + 0x200, stub.begin() + 0x600, 0x90);
+  const std::string text = "unpacks -lh5- and -lh7- archives";
+  std::copy(text.begin(), text.end(), stub.begin() + 0x300);
+  // A level-0 header of "inside.txt", 2 bytes stored, its checksum right.
+  const std::string name = "inside.txt";
+  std::vector<unsigned char> inside = {0, 0, '-', 'l', 'h', '0', '-', 2, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0x21, 0x5A, 0x20, 0};
+  inside.push_back(static_cast<unsigned char>(name.size()));
+  inside.insert(inside.end(), name.begin(), name.end());
+  inside.insert(inside.end(), {0, 0, 'n', 'o'});
+  inside[0] = static_cast<unsigned char>(inside.size() - 2 - 2);  // less the data, less itself and the checksum
+  unsigned sum = 0;
+  for (size_t i = 2; i < inside.size() - 2; ++i) sum += inside[i];
+  inside[1] = static_cast<unsigned char>(sum);
+  std::copy(inside.begin(), inside.end(), stub.begin() + 0x640);
+  return stub;
+}
+
+std::vector<unsigned char> ComStub() {
+  std::vector<unsigned char> stub(700, 0x90);
+  stub[0] = 0xEB;
+  stub[1] = 0x60;
+  return stub;
+}
+
+std::string Hold(const TempDir& dir, Holder h, const std::vector<unsigned char>& archive, const std::string& name,
+                 size_t& at) {
+  if (h == Holder::OurProgram) {
+    std::string plain = dir.path(name + ".lzh");
+    WriteBytes(plain, archive);
+    if (Archiver("s " + plain + " " + dir.path()).code != 0) return "";
+    std::vector<unsigned char> file = ReadBytes(dir.path(name + ".exe"));
+    auto it = std::search(file.begin(), file.end(), archive.begin(), archive.begin() + 24);
+    if (it == file.end()) return "";
+    at = static_cast<size_t>(it - file.begin());
+    return dir.path(name + ".exe");
+  }
+  std::vector<unsigned char> file = h == Holder::DosProgram       ? DosStub()
+                                    : h == Holder::WindowsProgram ? WindowsStub()
+                                    : h == Holder::ComProgram     ? ComStub()
+                                                                  : std::vector<unsigned char>();
+  at = file.size();
+  file.insert(file.end(), archive.begin(), archive.end());
+  const char* ext = h == Holder::Plain ? ".lzh" : h == Holder::ComProgram ? ".com" : ".exe";
+  WriteBytes(dir.path(name + ext), file);
+  return dir.path(name + ext);
+}
+
 }  // namespace unlha_test

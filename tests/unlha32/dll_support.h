@@ -48,4 +48,23 @@ CallResult Archiver(const std::string& command, size_t size = 2048);
 // Where the corpus of archives by other tools is, with '/' separators.
 std::string Corpus(const std::string& rel);
 
+// Where an archive sits: a plain file, or behind a program's own bytes.
+enum class Holder { Plain, OurProgram, DosProgram, WindowsProgram, ComProgram };
+constexpr Holder kHolders[] = {Holder::Plain, Holder::OurProgram, Holder::DosProgram, Holder::WindowsProgram,
+                               Holder::ComProgram};
+const char* HolderName(Holder h);
+// An MS-DOS program of 1000 bytes, as its header says, quoting a method id in its text.
+std::vector<unsigned char> DosStub();
+// Another tool's Windows program of two sections ending at 0x800, then zero padding as
+// some tools leave before the archive. Its text quotes method ids, and its data holds a
+// header of an archive inside, which must never be taken for the first one.
+std::vector<unsigned char> WindowsStub();
+// A .com program: code from the first byte on, nothing that tells where it ends.
+std::vector<unsigned char> ComStub();
+// The archive in holder h, written to dir as `name` with the holder's extension; returns
+// the file's path (empty when our program could not be made) and the archive's offset
+// in it through at.
+std::string Hold(const TempDir& dir, Holder h, const std::vector<unsigned char>& archive, const std::string& name,
+                 size_t& at);
+
 }  // namespace unlha_test

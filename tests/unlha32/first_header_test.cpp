@@ -15,10 +15,6 @@ using codec_test::Bytes;
 const Bytes kFirst = codec_test::ToBytes("the first file");
 const Bytes kSecond = codec_test::ToBytes("the second file, which must not stand alone");
 
-size_t Find(const Bytes& b, const Bytes& s) {
-  auto it = std::search(b.begin(), b.end(), s.begin(), s.end());
-  return it == b.end() ? std::string::npos : static_cast<size_t>(it - b.begin());
-}
 size_t Find(const Bytes& b, const std::string& s) {
   auto it = std::search(b.begin(), b.end(), s.begin(), s.end());
   return it == b.end() ? std::string::npos : static_cast<size_t>(it - b.begin());
@@ -68,78 +64,6 @@ const Field kFields[] = {
     {"the level", [](Bytes& a, const Sample&) { a[20] = 9; }, 0x8006},
 };
 
-// Where the archive sits: a plain file, or behind a program's own bytes.
-enum class Holder { Plain, OurProgram, DosProgram, WindowsProgram, ComProgram };
-const Holder kHolders[] = {Holder::Plain, Holder::OurProgram, Holder::DosProgram, Holder::WindowsProgram,
-                           Holder::ComProgram};
-const char* HolderName(Holder h) {
-  switch (h) {
-    case Holder::Plain: return "plain .lzh";
-    case Holder::OurProgram: return "our self-extracting program";
-    case Holder::DosProgram: return "an MS-DOS self-extractor";
-    case Holder::WindowsProgram: return "another tool's Windows self-extractor";
-    case Holder::ComProgram: return "a .com self-extractor";
-  }
-  return "?";
-}
-
-// An MS-DOS program of 1000 bytes, as its header says, quoting a method id in its text.
-Bytes DosStub() {
-  Bytes stub(1000, 0x90);
-  stub[0] = 'M';
-  stub[1] = 'Z';
-  stub[2] = 1000 % 512 & 0xFF;
-  stub[3] = 1000 % 512 >> 8;
-  stub[4] = 2;  // pages, the last one partly used
-  stub[5] = 0;
-  std::fill(stub.begin() + 6, stub.begin() + 0x40, 0);
-  const std::string text = "unpacks -lh5- and -lh0- only";
-  std::copy(text.begin(), text.end(), stub.begin() + 300);
-  return stub;
-}
-
-// A Windows program of two sections ending at 0x800, then zero padding as some tools
-// leave before the archive. Its text quotes method ids, and its data holds what looks
-// like a header of an archive inside, which must not be taken for the first one.
-Bytes WindowsStub() {
-  Bytes stub(0x800 + 0x40, 0);
-  auto put16 = [&](size_t at, unsigned v) {
-    stub[at] = v & 0xFF;
-    stub[at + 1] = v >> 8 & 0xFF;
-  };
-  auto put32 = [&](size_t at, uint32_t v) {
-    put16(at, v & 0xFFFF);
-    put16(at + 2, v >> 16);
-  };
-  stub[0] = 'M';
-  stub[1] = 'Z';
-  put32(0x3C, 0x80);
-  std::copy_n("PE\0\0", 4, stub.begin() + 0x80);
-  put16(0x84, 0x8664);  // machine
-  put16(0x86, 2);       // sections
-  put16(0x94, 0xF0);    // optional header size
-  const size_t table = 0x84 + 20 + 0xF0;
-  const uint32_t sections[2][2] = {{0x200, 0x400}, {0x600, 0x200}};  // raw offset, raw size
-  for (size_t i = 0; i < 2; ++i) {
-    put32(table + i * 40 + 16, sections[i][1]);
-    put32(table + i * 40 + 20, sections[i][0]);
-  }
-  std::fill(stub.begin() + 0x200, stub.begin() + 0x600, 0x90);
-  const std::string text = "unpacks -lh5- and -lh7- archives";
-  std::copy(text.begin(), text.end(), stub.begin() + 0x300);
-  const Bytes inside = codec_test::Level0("inside.txt", codec_test::ToBytes("no"), 0x20);
-  std::copy(inside.begin(), inside.end(), stub.begin() + 0x640);
-  return stub;
-}
-
-// A .com program: code from the first byte on, nothing that tells where it ends.
-Bytes ComStub() {
-  Bytes stub(700, 0x90);
-  stub[0] = 0xEB;
-  stub[1] = 0x60;
-  return stub;
-}
-
 class FirstHeader : public ::testing::Test {
  protected:
   std::vector<Sample> Samples() {
@@ -168,29 +92,9 @@ class FirstHeader : public ::testing::Test {
 
   // The archive in its holder, written to a file; the archive's offset in it through at.
   std::string Hold(Holder h, const Bytes& archive, const std::string& name, size_t& at) {
-    Bytes file;
-    switch (h) {
-      case Holder::Plain: file = archive; break;
-      case Holder::DosProgram: file = DosStub(); break;
-      case Holder::WindowsProgram: file = WindowsStub(); break;
-      case Holder::ComProgram: file = ComStub(); break;
-      case Holder::OurProgram: {
-        std::string plain = dir.path(name + ".lzh");
-        WriteBytes(plain, archive);
-        CallResult s = Archiver("s " + plain + " " + dir.path());
-        EXPECT_EQ(s.code, 0) << s.report;
-        file = ReadBytes(dir.path(name + ".exe"));
-        at = Find(file, Bytes(archive.begin(), archive.begin() + 24));
-        EXPECT_NE(at, std::string::npos);
-        return dir.path(name + ".exe");
-      }
-    }
-    at = file.size();
-    if (h != Holder::Plain) file.insert(file.end(), archive.begin(), archive.end());
-    if (h == Holder::Plain) at = 0;
-    const char* ext = h == Holder::Plain ? ".lzh" : h == Holder::ComProgram ? ".com" : ".exe";
-    WriteBytes(dir.path(name + ext), file);
-    return dir.path(name + ext);
+    std::string file = unlha_test::Hold(dir, h, archive, name, at);
+    EXPECT_FALSE(file.empty()) << "no program made";
+    return file;
   }
 
   TempDir dir;

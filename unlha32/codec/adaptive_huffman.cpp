@@ -105,6 +105,13 @@ void AdaptiveTree::Update(unsigned symbol) {
   }
 }
 
+std::vector<uint8_t> AdaptiveTree::Code(unsigned symbol) const {
+  std::vector<uint8_t> bits;
+  for (uint32_t slot = where_[symbol]; slot != 0; slot = parent_[slot])
+    bits.insert(bits.begin(), static_cast<uint8_t>(link_[parent_[slot]] - slot));
+  return bits;
+}
+
 void AdaptiveTree::Rebuild() {
   const uint32_t slots = 2 * leaves_ - 1;
   if (slots == 1) {

@@ -31,6 +31,8 @@ class AdaptiveTree {
     return link_[slot];
   }
   void Update(unsigned symbol);
+  // The bits Decode reads to reach symbol, in reading order: what a packer writes.
+  std::vector<uint8_t> Code(unsigned symbol) const;
 
  private:
   void Rebuild();

@@ -50,4 +50,12 @@ bool ByteInput::Skip(unsigned long long n) {
   return true;
 }
 
+bool ByteInput::Reposition(unsigned long long pos) {
+  if (!src_.Seek(pos)) return false;
+  pos_ = len_ = 0;
+  consumed_ = pos;
+  failed_ = ended_ = false;
+  return true;
+}
+
 }  // namespace lha

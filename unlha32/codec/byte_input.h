@@ -17,6 +17,9 @@ class ByteInput {
   size_t Read(uint8_t* dst, size_t n);
   // Passes n bytes; false when the source ended or failed first.
   bool Skip(unsigned long long n);
+  // Goes back (or on) to pos, counted like Position; false, with nothing changed, when
+  // the source cannot seek.
+  bool Reposition(unsigned long long pos);
   bool Failed() const { return failed_; }
   unsigned long long Position() const { return consumed_; }
 

@@ -34,6 +34,9 @@ class Decoder {
   // is used for one entry after another: it keeps its buffers.
   // Damaged data gives DataCrc; the CRC itself is checked by DecodeEntry.
   virtual Status Decode(ByteInput& in, unsigned long long packed, unsigned long long size, DataOut& out) = 0;
+  // The byte the history window starts filled with from now on (spaces until set); false
+  // for a decoder that does not offer the choice.
+  virtual bool SetWindowFill(uint8_t) { return false; }
 };
 
 // Null for a method this codec does not decode.

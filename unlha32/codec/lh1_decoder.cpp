@@ -32,7 +32,7 @@ class Lh1Decoder : public Decoder {
  public:
   Status Decode(ByteInput& in, unsigned long long packed, unsigned long long size, DataOut& out) override {
     BitReader br(in, packed, input_);
-    RingOutput ring(out, ring_, staging_, 12, ' ', 0);
+    RingOutput ring(out, ring_, staging_, 12, fill_, 0);
     tree_.Reset();
     unsigned long long left = size;
     while (left > 0 && !br.Overrun() && !ring.Failed()) {
@@ -54,10 +54,15 @@ class Lh1Decoder : public Decoder {
     if (br.ReadFailed()) return in.Failed() ? Status::ReadError : Status::Truncated;
     return left > 0 ? Status::DataCrc : Status::Ok;
   }
+  bool SetWindowFill(uint8_t fill) override {
+    fill_ = fill;
+    return true;
+  }
 
  private:
   AdaptiveTree tree_{kSymbols};
   std::vector<uint8_t> input_, ring_, staging_;
+  uint8_t fill_ = ' ';
 };
 
 }  // namespace

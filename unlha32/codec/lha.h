@@ -17,6 +17,9 @@ struct Source {
   virtual ~Source() = default;
   virtual long long Read(uint8_t* buf, size_t n) = 0;  // bytes read, 0 at end, -1 on error
   virtual bool Rewind() { return false; }              // back to where reading began (to re-read as stored)
+  // To pos bytes past where reading began, for reading an entry's data a second time;
+  // false when the stream cannot go back, and then nothing moved.
+  virtual bool Seek(unsigned long long /*pos*/) { return false; }
 };
 struct Sink {
   virtual ~Sink() = default;
@@ -44,7 +47,9 @@ struct Entry {
 
 class Reader {  // one pass over an archive, entry by entry
  public:
-  explicit Reader(Source& src);  // src at the first header (see FindArchiveStart for self-extracting programs)
+  // src at the first header (see FindArchiveStart for self-extracting programs), which is
+  // where its Rewind and Seek count from.
+  explicit Reader(Source& src);
   ~Reader();
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
@@ -56,6 +61,14 @@ class Reader {  // one pass over an archive, entry by entry
   // Decodes the current entry's data into out, CRC checked; streaming, bounded memory.
   // Once per entry. Folders and links write nothing. UnknownMethod and DataCrc leave the
   // archive readable: Next goes on with the following entry.
+  // Two kinds of entry from other writers are written as their users expect:
+  //  - A Mac archiver (OS id 'm') may wrap a file in MacBinary: only the data fork (or,
+  //    when that is empty, the resource fork) is written, while size and CRC are checked
+  //    over the stream as stored.
+  //  - Some Unix ports (OS id 'U') packed -lh1-, -lh5- to -lh7- against a window of zeros:
+  //    on a CRC failure the data is decoded once more that way, from the same place in src
+  //    and in out, when src can Seek and out can Seek back to where it stood. The entry is
+  //    good only if that gives the right size and CRC.
   Status Extract(Sink& out);
   Status Skip();  // pass over the current entry's data
 

@@ -15,6 +15,10 @@ template <class P>
 class LzhDecoder : public Decoder {
  public:
   Status Decode(ByteInput& in, unsigned long long packed, unsigned long long size, DataOut& out) override;
+  bool SetWindowFill(uint8_t fill) override {
+    fill_ = fill;
+    return true;
+  }
 
  private:
   // Twice the history and at least 64 KiB: fewer, larger writes, and room for the
@@ -31,6 +35,7 @@ class LzhDecoder : public Decoder {
 
   std::vector<uint8_t> ring_ = std::vector<uint8_t>(kRingSize + kMaxMatch + 8);
   std::vector<uint8_t> input_;
+  uint8_t fill_ = ' ';
   HuffmanTable<kNT, 8> temp_;
   HuffmanTable<kNC, 12> chars_;
   HuffmanTable<kMaxNP, 8> positions_;
@@ -121,10 +126,10 @@ bool LzhDecoder<P>::ReadCharTable(BitReader& br) {
 template <class P>
 Status LzhDecoder<P>::Decode(ByteInput& in, unsigned long long packed, unsigned long long size, DataOut& out) {
   BitReader br(in, packed, input_);
-  // The window starts as spaces, as other decoders have it; before the first wrap only
-  // the ring's last stretch can be reached, from the start.
+  // The window starts as spaces (unless told otherwise), as other decoders have it; before
+  // the first wrap only the ring's last stretch can be reached, from the start.
   uint8_t* r = ring_.data();
-  std::memset(r + kRingSize - (1u << P::kHistoryBits), ' ', 1u << P::kHistoryBits);
+  std::memset(r + kRingSize - (1u << P::kHistoryBits), fill_, 1u << P::kHistoryBits);
   uint32_t pos = 0;
   unsigned long long left = size;
   unsigned blockLeft = 0;

@@ -5,8 +5,21 @@
 #include "unlha32/codec/decoder.h"
 #include "unlha32/codec/header.h"
 #include "unlha32/codec/lha.h"
+#include "unlha32/codec/mac_binary.h"
 
 namespace lha {
+namespace {
+
+// Some Unix ports packed these methods against a window of zeros instead of spaces for a
+// while; their data fails the CRC when decoded as everybody else's.
+bool MayNeedZeroWindow(const Entry& e) {
+  if (e.osId != 'U') return false;
+  for (const char* m : {"-lh1-", "-lh5-", "-lh6-", "-lh7-"})
+    if (e.method == m) return true;
+  return false;
+}
+
+}  // namespace
 
 struct Reader::State {
   explicit State(Source& src) : in(src) {}
@@ -24,6 +37,14 @@ struct Reader::State {
     auto d = MakeDecoder(method);
     if (!d) return nullptr;
     return (decoders[method] = std::move(d)).get();
+  }
+
+  // One decoding of the entry's data from where the input stands.
+  Status DecodeData(Decoder& decoder, Sink& out) {
+    unsigned long long consumed = 0;
+    if (!MayBeMacBinary(entry)) return DecodeEntry(decoder, in, entry, out, consumed);
+    MacBinarySink mac(out, entry);
+    return DecodeEntry(decoder, in, entry, mac, consumed);
   }
 
   Status PassRest() {
@@ -67,8 +88,15 @@ Status Reader::Extract(Sink& out) {
   Decoder* decoder = s_->DecoderFor(e.method);
   if (!decoder) return Status::UnknownMethod;
   s_->dataTouched = true;
-  unsigned long long consumed = 0;
-  Status s = DecodeEntry(*decoder, s_->in, e, out, consumed);
+  const unsigned long long dataAt = s_->in.Position(), outAt = out.Tell();
+  Status s = s_->DecodeData(*decoder, out);
+  // The retry writes the whole size from where the first try began, and the first try
+  // wrote no more than that: nothing of it outlives a good second one.
+  if (s == Status::DataCrc && MayNeedZeroWindow(e) && decoder->SetWindowFill(0)) {
+    if (s_->in.Reposition(dataAt) && out.Seek(outAt)) s = s_->DecodeData(*decoder, out);
+    decoder->SetWindowFill(' ');
+  }
+  const unsigned long long consumed = s_->in.Position() - dataAt;
   s_->unread -= consumed <= s_->unread ? consumed : s_->unread;
   if (s == Status::Truncated || s == Status::ReadError) s_->stopped = s;
   return s;

@@ -235,6 +235,20 @@ Status ReadLevel1(const uint8_t* prefix, ByteInput& in, Entry& e) {
   return Status::Ok;
 }
 
+// Levels 2 and 3 end alike: a header CRC, where an extension holds one, covers the first
+// `total` bytes with its own field read as zeros; then the extensions fill the entry.
+static Status FinishExtendedHeader(std::vector<uint8_t>& h, size_t total, const Extensions& x, Entry& e) {
+  if (x.headerCrcOffset >= 0 && static_cast<size_t>(x.headerCrcOffset) + 2 <= total) {
+    size_t off = static_cast<size_t>(x.headerCrcOffset);
+    uint16_t stored = Get16(&h[off]);
+    h[off] = h[off + 1] = 0;
+    if (Crc16(h.data(), total) != stored) return Status::HeaderCrc;
+  }
+  ApplyExtensions(x, e);
+  FinishPath(x.dir, x.name, x.unixMode, e);
+  return Status::Ok;
+}
+
 // Level 2: [total size 2][method][packed][size][Unix time][0x20][2][crc][os][ext size]...
 Status ReadLevel2(const uint8_t* prefix, ByteInput& in, Entry& e) {
   size_t total = Get16(prefix);
@@ -265,15 +279,7 @@ Status ReadLevel2(const uint8_t* prefix, ByteInput& in, Entry& e) {
     at += size;
     size = Get16(&h[at - 2]);
   }
-  if (x.headerCrcOffset >= 0 && static_cast<size_t>(x.headerCrcOffset) + 2 <= total) {
-    size_t off = static_cast<size_t>(x.headerCrcOffset);
-    uint16_t stored = Get16(&h[off]);
-    h[off] = h[off + 1] = 0;
-    if (Crc16(h.data(), total) != stored) return Status::HeaderCrc;
-  }
-  ApplyExtensions(x, e);
-  FinishPath(x.dir, x.name, x.unixMode, e);
-  return Status::Ok;
+  return FinishExtendedHeader(h, total, x, e);
 }
 
 // Level 3: as level 2 with 4-byte sizes. [word size 2 = 4][method][packed][size][Unix
@@ -302,15 +308,7 @@ Status ReadLevel3(const uint8_t* prefix, ByteInput& in, Entry& e) {
     at += size;
     size = Get32(&h[at - 4]);
   }
-  if (x.headerCrcOffset >= 0) {
-    size_t off = static_cast<size_t>(x.headerCrcOffset);
-    uint16_t stored = Get16(&h[off]);
-    h[off] = h[off + 1] = 0;
-    if (Crc16(h.data(), total) != stored) return Status::HeaderCrc;
-  }
-  ApplyExtensions(x, e);
-  FinishPath(x.dir, x.name, x.unixMode, e);
-  return Status::Ok;
+  return FinishExtendedHeader(h, total, x, e);
 }
 
 }  // namespace lha

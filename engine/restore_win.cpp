@@ -32,11 +32,22 @@ const char kBeforeRestoreSuffix[] = "_復元前";
 namespace {
 
 const char kUnpackError[] = "展開のエラーでし";
+// A required item of the definition has no place on this machine (its program is not
+// installed here): nothing is put anywhere.
+const char kNoPlaceHere[] = "この定義が指す場所がこの PC で見つからないため、復元しません";
+
+// The lookups of a backup; an item without its place here is told as a restore's own
+// refusal, not as a backup's "not found".
+PathLookups RestoreLookups() {
+  PathLookups lookups = BackupLookups();
+  lookups.reports = false;
+  return lookups;
+}
 
 // The folders that a definition's direct paths name on this machine.
 bool DirectFolders(int32_t index, std::vector<Text>& folders) {
   const Text list = ExpandPathMacros(DefinitionCatalogue[index].fileList, index, "10", kStageOut,
-                                     [](const Text&, const Text&, int32_t, bool) { return 0; });
+                                     [](const Text&, const Text&, int32_t, bool) { return 0; }, RestoreLookups());
   if (list == "-1") return false;
   for (size_t open = FindChar(list, '"'); open != Text::npos;) {
     size_t close = FindChar(list, '"', open + 1);
@@ -132,7 +143,7 @@ void Restore(int32_t index, const SwitchParts& parts, const Text& folder, const 
   const bool direct = parts.direct();
   std::vector<Text> folders;
   if (direct && !DirectFolders(index, folders)) {
-    WriteLogEntry("この定義がこの PC で指す場所の外に戻すファイルがあるため、復元しません", kLogError, archive);
+    WriteLogEntry(kNoPlaceHere, kLogError, archive);
     return;
   }
   if (!EntriesAreExpected(archive, direct, folders)) return;
@@ -173,11 +184,17 @@ void Restore(int32_t index, const SwitchParts& parts, const Text& folder, const 
     plan = PlanDirectRestore(UnpackArea(), folders);
   } else {
     std::vector<RestoreItem> items;
-    ExpandPathMacros(definition.fileList, index, parts.code, kStageOut,
-                     [&items](const Text& name, const Text& path, int32_t, bool optional) {
-                       items.push_back({name, path, optional});
-                       return 0;
-                     });
+    const Text list = ExpandPathMacros(definition.fileList, index, parts.code, kStageOut,
+                                       [&items](const Text& name, const Text& path, int32_t, bool optional) {
+                                         items.push_back({name, path, optional});
+                                         return 0;
+                                       },
+                                       RestoreLookups());
+    if (list == "-1") {
+      WriteLogEntry(kNoPlaceHere, kLogError, archive);
+      WipeUnpackArea();
+      return;
+    }
     plan = PlanStagedRestore(UnpackArea(), items);
   }
   if (CancelRequested()) {

@@ -161,6 +161,12 @@ Text ExpandPathMacros(const Text& fileList, int32_t definitionIndex, const Text&
     RemoveFirstChar(text, ']');
     if (macro) stagingName = StagingName(stagingName);
 
+    if (!IsFullPath(text)) {
+      if (optional) continue;
+      if (lookups.reports) WriteLogEntry(kNothingFound, kLogError, "インストールされていないようです");
+      return "-1";
+    }
+
     if (direct) {
       output += " \"" + text + "\"";
       continue;

@@ -126,4 +126,10 @@ bool IsConfinedRelativePath(const Text& path) {
   return true;
 }
 
+bool IsFullPath(const Text& path) {
+  const bool letter = path.size() >= 3 && ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z');
+  if (letter && path[1] == ':' && path[2] == '\\') return true;
+  return path.size() > 2 && path[0] == '\\' && path[1] == '\\' && path[2] != '\\';
+}
+
 }  // namespace quillet

@@ -49,4 +49,7 @@ Text FileNamePart(const Text& path);
 // trailing dots and blanks). Empty steps ("a\\b") and an empty text are allowed.
 bool IsConfinedRelativePath(const Text& path);
 
+// A path Windows reads the same whatever the current folder: "X:\..." or "\\server\...".
+bool IsFullPath(const Text& path);
+
 }  // namespace quillet

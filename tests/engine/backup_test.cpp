@@ -167,6 +167,65 @@ TEST_F(BackupTest, FailuresLeaveOriginalsAndEarlierArchivesAlone) {
   EXPECT_FALSE(Exists(root_ + "\\tmp\\ZEWO"));
 }
 
+// A lookup that finds nothing gives "0": an item must then never become a path of the
+// current drive's root or folder, neither read by a backup nor written by a restore.
+TEST_F(BackupTest, AnItemWithoutItsPlaceHereNeverNamesTheCurrentDrive) {
+  ASSERT_TRUE(RunShellScript("ln -sfn {" + root_ + "} \"$WINEPREFIX/dosdevices/r:\""));
+  ASSERT_TRUE(SetCurrentDirectoryA("r:\\"));
+  key_.SetString("Game", "Folder", game_);
+  DefinitionCatalogue[0].registryRefs[1][0] = key_.path() + "\\Game";
+  // What a wrong expansion would reach: r:\save, and r:\0 below the current folder.
+  PutFile(root_ + "\\save\\a.sav", "not the game's");
+  PutFile(root_ + "\\0\\save\\a.sav", "not the game's either");
+
+  struct Case {
+    const char* switches;
+    const char* list;
+  } const cases[] = {
+      {"00a -r -x1", "[%RG0%%-1%\\save\\*.*]"},
+      {"00a -r -x1", "[%RG1%\\save\\*.*]"},
+      {"10a -r -x1", "[%RG0%%-1%\\save\\*.*]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    RemoveTreeForGood(store_);
+    Define(c.switches, c.list);
+    DefinitionCatalogue[0].registryRefs[0][1] = "ExePath";
+    DefinitionCatalogue[0].registryRefs[1][1] = "Folder";
+    recorder_.boxes.clear();
+    RunBackup(0);
+    const std::vector<std::string> made = ListArchives('c', DefinitionCatalogue[0]);
+    ASSERT_EQ(made.size(), 1u) << ReadBytes("_errdb.TXT");
+
+    // The program is not installed here: nothing is packed, nothing is put back.
+    DefinitionCatalogue[0].registryRefs[0][1] = DefinitionCatalogue[0].registryRefs[1][1] = "Missing";
+    RunBackup(0);
+    EXPECT_EQ(ListArchives('c', DefinitionCatalogue[0]), made);
+    EXPECT_EQ(recorder_.boxes.back(), ErrorBox("ファイルが見つかりません"));
+    recorder_.boxes.clear();
+    fixedTime.minute = 30;
+    RestoreArchive(0, 'c', made[0]);
+    fixedTime.minute = 1;
+    EXPECT_EQ(recorder_.boxes.back(), ErrorBox("この定義が指す場所がこの PC で見つからないため、復元しません"));
+    EXPECT_EQ(ListArchives('c', DefinitionCatalogue[0]), made) << "no safety archive for a restore that is not made";
+    EXPECT_EQ(Tree(root_ + "\\save"), (std::map<std::string, std::string>{{"a.sav", "not the game's"}}));
+    EXPECT_EQ(Tree(root_ + "\\0"), (std::map<std::string, std::string>{{"save\\", "dir"}, {"save\\a.sav", "not the game's either"}}));
+  }
+
+  // An optional item without its place is left out; the others are saved.
+  RemoveTreeForGood(store_);
+  Define("00a -r -x1", "[%RG0%%-1%\\save\\*.*] [%RG1%%FNO%\\save\\*.*]");
+  DefinitionCatalogue[0].registryRefs[0][1] = "ExePath";
+  recorder_.boxes.clear();
+  RunBackup(0);
+  const std::vector<std::string> made = ListArchives('c', DefinitionCatalogue[0]);
+  ASSERT_EQ(made.size(), 1u) << ReadBytes("_errdb.TXT");
+  EXPECT_EQ(Unpacked(store_ + "\\" + made[0], "lhasa"),
+            (Entries{{"ZEWO\\RG0\\save\\a.sav", "slot a"}, {"ZEWO\\RG0\\save\\sub\\b.sav", "slot b"}}));
+  ASSERT_TRUE(SetCurrentDirectoryA(root_.c_str()));
+  RunShellScript("rm -f \"$WINEPREFIX/dosdevices/r:\"");
+}
+
 BOOL WINAPI RefuseFolder(LPCSTR, LPSECURITY_ATTRIBUTES) {
   SetLastError(ERROR_ACCESS_DENIED);
   return FALSE;

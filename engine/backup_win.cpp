@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "archiver/archiver.h"
 #include "core/log.h"
 #include "core/settings.h"
@@ -111,6 +113,9 @@ void BackUpSlot(int32_t index, BackupTrace& trace) {
     if (!direct) ProgressStep(kStepCopying);
     std::vector<StagedFolder> stagedFolders;
     auto stage = [&stagedFolders](const Text& name, const Text& path, int32_t mode, bool optional) {
+      // A failed lookup's "0" (or an empty value) names the current folder or drive's
+      // root, never the program's place: nothing is found there.
+      if (!IsFullPath(path)) return -1;
       stagedFolders.push_back({StagingSubfolderOf(name), AsUserPath(FolderPart(path))});
       const int32_t staged = StageItem(name, path, mode, optional);
       // Stopped: an item cut short is no missing item.
@@ -121,6 +126,13 @@ void BackUpSlot(int32_t index, BackupTrace& trace) {
     if (CancelRequested()) {
       StopBackup(archivePath, direct);
       return;
+    }
+    if (direct && hasFiles && list != "-1") {
+      const std::vector<Text> paths = DirectPaths(list);
+      if (!std::all_of(paths.begin(), paths.end(), IsFullPath)) {
+        WriteLogEntry(kNothingFound, kLogError, "インストールされていないようです");
+        list = "-1";
+      }
     }
     if (list == "-1" || (hasKeys && !StageRegistryKeys(definition, StagingArea(), hasFiles))) {
       WriteLogEntry("バックアップ失敗", kLogTrace, "インストールされていません");

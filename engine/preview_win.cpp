@@ -96,50 +96,33 @@ Preview PreviewDefinition(int32_t index, char drive) {
 
   Text problem;
   const PathLookups quiet = QuietLookups(problem);
-  // A lookup that gives "-1" stops a backup; told apart from a place not found.
-  bool minusOne = false;
-  PathLookups lookups = quiet;
-  lookups.registryValue = [&](const Text& keyPath, const Text& valueName) {
-    const Text value = quiet.registryValue(keyPath, valueName);
-    minusOne = value == "-1";
-    return value;
-  };
-  lookups.iniValue = [&](const Text& file, const Text& section, const Text& key, const Text& fallback) {
-    const Text value = quiet.iniValue(file, section, key, fallback);
-    minusOne = value == "-1";
-    return value;
-  };
-  lookups.reports = false;
+  size_t next = 0;
   if (definition.contentFlags & kHasFileList) {
-    // One item at a time, so that an item the expansion leaves out keeps its line.
-    for (const Text& one : written) {
-      PreviewItem item;
-      item.written = one;
-      bool listed = false;
-      problem.clear();
-      minusOne = false;
-      const Text result = ExpandPathMacros(
-          one, index, "00", kStageIn,
-          [&](const Text& stagingName, const Text& path, int32_t, bool) {
-            listed = true;
-            item.expanded = path;
-            const Text folder = FolderPart(path);
-            item.exists = !folder.empty() && FolderExists(folder);
-            // The mask the backup copies with: the staging name's, never the value's own
-            // last part (a registry value naming a file).
-            if (item.exists) Count(folder, FileNamePart(stagingName), StagingArea(), item);
-            return 0;
-          },
-          lookups);
-      const Text why = !problem.empty() ? problem : minusOne ? Text("の値が -1 です") : Text(kNoPlace);
-      if (result == "-1") {
-        preview.stoppedBy = one + " " + why;
-        break;
-      }
-      item.problem = listed ? problem : why;
-      preview.files += item.files;
-      preview.bytes += item.bytes;
-      preview.items.push_back(item);
+    Text result = ExpandPathMacros(
+        definition.fileList, index, "00", kStageIn,
+        [&](const Text& stagingName, const Text& path, int32_t, bool) {
+          PreviewItem item;
+          item.written = next < written.size() ? written[next] : Text();
+          ++next;
+          item.expanded = path;
+          item.problem = problem;
+          problem.clear();
+          // A failed lookup's "0" is no place here; a backup finds nothing for it.
+          if (!IsFullPath(path) && item.problem.empty()) item.problem = kNoPlace;
+          const Text folder = FolderPart(path);
+          item.exists = IsFullPath(path) && FolderExists(folder);
+          // The mask the backup copies with: the staging name's, never the value's own
+          // last part (a registry value naming a file).
+          if (item.exists) Count(folder, FileNamePart(stagingName), StagingArea(), item);
+          preview.files += item.files;
+          preview.bytes += item.bytes;
+          preview.items.push_back(item);
+          return 0;
+        },
+        quiet);
+    if (result == "-1") {
+      preview.stoppedBy = (next < written.size() ? written[next] : Text()) + " " +
+                          (problem.empty() ? Text("の値が -1 です") : problem);
     }
   }
 

@@ -36,25 +36,15 @@ const char kUnpackError[] = "展開のエラーでし";
 // installed here): nothing is put anywhere.
 const char kNoPlaceHere[] = "この定義が指す場所がこの PC で見つからないため、復元しません";
 
-// The lookups of a backup; an item without its place here is told as a restore's own
-// refusal, not as a backup's "not found".
-PathLookups RestoreLookups() {
-  PathLookups lookups = BackupLookups();
-  lookups.reports = false;
-  return lookups;
-}
-
 // The folders that a definition's direct paths name on this machine.
 bool DirectFolders(int32_t index, std::vector<Text>& folders) {
   const Text list = ExpandPathMacros(DefinitionCatalogue[index].fileList, index, "10", kStageOut,
-                                     [](const Text&, const Text&, int32_t, bool) { return 0; }, RestoreLookups());
+                                     [](const Text&, const Text&, int32_t, bool) { return 0; });
   if (list == "-1") return false;
-  for (size_t open = FindChar(list, '"'); open != Text::npos;) {
-    size_t close = FindChar(list, '"', open + 1);
-    if (close == Text::npos) break;
-    Text folder = FolderPart(list.substr(open + 1, close - open - 1));
-    if (!folder.empty()) folders.push_back(folder);
-    open = FindChar(list, '"', close + 1);
+  for (const Text& path : DirectPaths(list)) {
+    // A failed lookup's "0" names no place of this machine's.
+    if (!IsFullPath(path)) return false;
+    folders.push_back(FolderPart(path));
   }
   return true;
 }
@@ -184,13 +174,15 @@ void Restore(int32_t index, const SwitchParts& parts, const Text& folder, const 
     plan = PlanDirectRestore(UnpackArea(), folders);
   } else {
     std::vector<RestoreItem> items;
+    bool unplaced = false;
     const Text list = ExpandPathMacros(definition.fileList, index, parts.code, kStageOut,
-                                       [&items](const Text& name, const Text& path, int32_t, bool optional) {
-                                         items.push_back({name, path, optional});
+                                       [&](const Text& name, const Text& path, int32_t, bool optional) {
+                                         // A failed lookup's "0" names the current folder or drive.
+                                         if (IsFullPath(path)) items.push_back({name, path, optional});
+                                         else unplaced = unplaced || !optional;
                                          return 0;
-                                       },
-                                       RestoreLookups());
-    if (list == "-1") {
+                                       });
+    if (list == "-1" || unplaced) {
       WriteLogEntry(kNoPlaceHere, kLogError, archive);
       WipeUnpackArea();
       return;

@@ -27,6 +27,7 @@ std::vector<StagedFolder> StagedFoldersOf(int32_t definitionIndex, const Text& s
   ExpandPathMacros(
       DefinitionCatalogue[definitionIndex].fileList, definitionIndex, switchCode, kStageOut,
       [&folders](const Text& name, const Text& path, int32_t, bool) {
+        if (!IsFullPath(path)) return 0;
         folders.push_back({StagingSubfolderOf(name), AsUserPath(FolderPart(path))});
         return 0;
       },

@@ -95,6 +95,17 @@ std::vector<Text> PathItems(const Text& fileList) {
   return items;
 }
 
+std::vector<Text> DirectPaths(const Text& expanded) {
+  std::vector<Text> paths;
+  for (size_t open = FindChar(expanded, '"'); open != Text::npos;) {
+    const size_t close = FindChar(expanded, '"', open + 1);
+    if (close == Text::npos) break;
+    paths.push_back(expanded.substr(open + 1, close - open - 1));
+    open = FindChar(expanded, '"', close + 1);
+  }
+  return paths;
+}
+
 Text StagingAreaArgument(const Text& tempFolder) { return "\"" + tempFolder + "\" ZEWO\\*.*"; }
 
 Text ExpandPathMacros(const Text& fileList, int32_t definitionIndex, const Text& switchCode, int32_t stagingMode,
@@ -160,12 +171,6 @@ Text ExpandPathMacros(const Text& fileList, int32_t definitionIndex, const Text&
     RemoveFirstChar(text, '[');
     RemoveFirstChar(text, ']');
     if (macro) stagingName = StagingName(stagingName);
-
-    if (!IsFullPath(text)) {
-      if (optional) continue;
-      if (lookups.reports) WriteLogEntry(kNothingFound, kLogError, "インストールされていないようです");
-      return "-1";
-    }
 
     if (direct) {
       output += " \"" + text + "\"";

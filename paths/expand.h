@@ -26,19 +26,18 @@ struct PathLookups {
   std::function<Text(int32_t code)> systemFolder;
   std::function<Text(const Text& keyPath, const Text& valueName)> registryValue;
   std::function<Text(const Text& file, const Text& section, const Text& key, const Text& fallback)> iniValue;
-  // False: an item whose place cannot be found is not logged (a preview says it itself).
-  bool reports = true;
 };
 const PathLookups& BackupLookups();
 
 // Direct mode (switchCode "10"): each expanded path after a blank, in double quotes.
 // Staged mode: every item goes through `stage`, and the result names the staging
 // area. "-1" when the expansion stopped (a lookup gave "-1", or a required item
-// staged nothing or has no full path here, both reported). An item whose expanded
-// path is not a full path (a failed lookup's "0", an empty value) is never staged or
-// listed: it would name the current folder or the drive's root.
+// staged nothing, which is reported).
 Text ExpandPathMacros(const Text& fileList, int32_t definitionIndex, const Text& switchCode, int32_t stagingMode,
                       const StageFunction& stage, const PathLookups& lookups = BackupLookups());
+
+// The paths of a direct-mode result, without their quotes.
+std::vector<Text> DirectPaths(const Text& expanded);
 
 // The items of a file list as written, in the order the expansion takes them.
 std::vector<Text> PathItems(const Text& fileList);

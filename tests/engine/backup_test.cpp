@@ -209,7 +209,7 @@ TEST_F(BackupTest, AnItemWithoutItsPlaceHereNeverNamesTheCurrentDrive) {
     EXPECT_EQ(recorder_.boxes.back(), ErrorBox("この定義が指す場所がこの PC で見つからないため、復元しません"));
     EXPECT_EQ(ListArchives('c', DefinitionCatalogue[0]), made) << "no safety archive for a restore that is not made";
     EXPECT_EQ(Tree(root_ + "\\save"), (std::map<std::string, std::string>{{"a.sav", "not the game's"}}));
-    EXPECT_EQ(Tree(root_ + "\\0"), (std::map<std::string, std::string>{{"save\\", "dir"}, {"save\\a.sav", "not the game's either"}}));
+    EXPECT_EQ(Tree(root_ + "\\0"), (std::map<std::string, std::string>{{"save", "dir"}, {"save\\a.sav", "not the game's either"}}));
   }
 
   // An optional item without its place is left out; the others are saved.

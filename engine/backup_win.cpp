@@ -112,12 +112,12 @@ void BackUpSlot(int32_t index, BackupTrace& trace) {
     copiedBytes = 0;
     if (!direct) ProgressStep(kStepCopying);
     std::vector<StagedFolder> stagedFolders;
-    auto stage = [&stagedFolders](const Text& name, const Text& path, int32_t mode, bool optional) {
+    auto stage = [&stagedFolders](const Text& name, const Text& path, int32_t mode, bool) {
       // A failed lookup's "0" (or an empty value) names the current folder or drive's
       // root, never the program's place: nothing is found there.
       if (!IsFullPath(path)) return -1;
       stagedFolders.push_back({StagingSubfolderOf(name), AsUserPath(FolderPart(path))});
-      const int32_t staged = StageItem(name, path, mode, optional);
+      const int32_t staged = StageFiles(name, path, mode, Placing::kLinkWherePossible);
       // Stopped: an item cut short is no missing item.
       return CancelRequested() ? 0 : staged;
     };

@@ -15,7 +15,9 @@ constexpr int32_t kStageWipe = 99;
 // Modes 0 and 1 return 0 when at least one file was copied and -1 when none was, or
 // kStagingRefused (reported) when the staging area is not one this program made.
 // Mode 99 wipes the staging area and returns 0; any other mode does nothing.
-int32_t StageFiles(const Text& stagingName, const Text& expandedPath, int32_t mode);
+// A backup may stage second names of the files where it can (Placing), since it packs
+// them before they can change and wipes them by name.
+int32_t StageFiles(const Text& stagingName, const Text& expandedPath, int32_t mode, Placing placing = Placing::kCopy);
 
 // StageFiles as the path expansion calls it.
 int32_t StageItem(const Text& stagingName, const Text& expandedPath, int32_t mode, bool optional);

@@ -150,7 +150,7 @@ int32_t StageItem(const Text& stagingName, const Text& expandedPath, int32_t mod
   return StageFiles(stagingName, expandedPath, mode);
 }
 
-int32_t StageFiles(const Text& stagingName, const Text& expandedPath, int32_t mode) {
+int32_t StageFiles(const Text& stagingName, const Text& expandedPath, int32_t mode, Placing placing) {
   if (mode == kStageWipe) {
     WipeArea(StagingArea());
     return 0;
@@ -162,7 +162,7 @@ int32_t StageFiles(const Text& stagingName, const Text& expandedPath, int32_t mo
   if (mode == kStageIn) {
     if (!PrepareStagingArea()) return kStagingRefused;
     copyCount = 0;
-    CopyTree(FolderPart(expandedPath), StagingFolderOf(stagingName), FileNamePart(stagingName), StagingArea());
+    CopyTree(FolderPart(expandedPath), StagingFolderOf(stagingName), FileNamePart(stagingName), StagingArea(), placing);
     return copyCount != 0 ? 0 : -1;
   }
   if (mode == kStageOut) {

@@ -13,10 +13,21 @@ extern int32_t copyCount;
 // Their bytes, summed since a backup last set it to 0 (for the progress of packing).
 extern uint64_t copiedBytes;
 
+// How a file reaches a work area of this program's own.
+enum class Placing {
+  kCopy,
+  // A second name for the same file where the volume allows and the file carries no
+  // read-only, hidden or system bit (the bits belong to the file, not to the name, and a
+  // wipe must never have to change them); a copy otherwise. Only for areas that nothing
+  // writes into, packed before the file can change, and wiped by removing names.
+  kLinkWherePossible,
+};
 // Recreates every visible folder of sourceFolder under targetFolder and copies the
 // files matching mask at every level. A folder at or below `leaveOut` (the staging
 // area, when it lies inside the source) is not walked.
-void CopyTree(const Text& sourceFolder, const Text& targetFolder, const Text& mask, const Text& leaveOut = Text());
+// Into a work area of this program's own, files may be placed as second names (Placing).
+void CopyTree(const Text& sourceFolder, const Text& targetFolder, const Text& mask, const Text& leaveOut = Text(),
+              Placing placing = Placing::kCopy);
 // Copies the files of one level that match mask, hidden, system and read-only ones
 // included, keeping their attributes; refuses a level whose folders overlap.
 void CopyFiles(const Text& sourceFolder, const Text& targetFolder, const Text& mask);
@@ -31,15 +42,6 @@ bool CopyFileKeepingAttributes(const Text& source, const Text& target, uint32_t 
 // Attributes as CopyFileKeepingAttributes gives them. True when done; reported otherwise.
 bool MoveFileIntoPlace(const Text& source, const Text& target, uint32_t sourceAttributes, uint64_t size,
                        const LinkDetector& targetLinks);
-// How a file reaches a work area of this program's own.
-enum class Placing {
-  kCopy,
-  // A second name for the same file where the volume allows and the file carries no
-  // read-only, hidden or system bit (the bits belong to the file, not to the name, and a
-  // wipe must never have to change them); a copy otherwise. Only for areas that nothing
-  // writes into, packed before the file can change, and wiped by removing names.
-  kLinkWherePossible,
-};
 // A file for a work area of this program's own; the target must not exist yet.
 bool PlaceFile(const Text& source, const Text& target, uint32_t sourceAttributes, uint64_t size, Placing placing,
                const LinkDetector& targetLinks);

@@ -59,19 +59,32 @@ bool CopyOneFile(const Text& source, const Text& target, const Text& name, uint3
 
 bool LinkOrCopy(const Text& source, const Text& target, const Text& name, uint32_t sourceAttributes, uint64_t size,
                 Placing placing, const LinkDetector& targetLinks) {
-  if (placing == Placing::kLinkWherePossible && !(sourceAttributes & kBlockingAttributes) &&
-      Sys().CreateHardLinkA && Sys().CreateHardLinkA(target.c_str(), source.c_str(), nullptr)) {
-    ++copyCount;
-    copiedBytes += size;
-    ProgressAdvance(source, size);
-    return true;
+  if (placing == Placing::kLinkWherePossible) {
+    auto link = [&] {
+      return !(sourceAttributes & kBlockingAttributes) && Sys().CreateHardLinkA &&
+             Sys().CreateHardLinkA(target.c_str(), source.c_str(), nullptr);
+    };
+    bool linked = link();
+    // Items that overlap placed this name already. A second name is only ever taken away:
+    // a copy over it would write the file it names, the user's own.
+    if (!linked && FileNameCount(target) > 1) {
+      if (!DeleteFileOrReport(target, kCopyFailed)) return false;
+      linked = link();
+    }
+    if (linked) {
+      ++copyCount;
+      copiedBytes += size;
+      ProgressAdvance(source, size);
+      return true;
+    }
   }
   return CopyOneFile(source, target, name, sourceAttributes, size, targetLinks);
 }
 
 // One level, without the overlap guard; `leaveOut` is a work area whose mark file, when it
 // lies on this level, is not copied.
-void CopyLevel(const Text& sourceFolder, const Text& targetFolder, const Text& mask, const Text& leaveOut) {
+void CopyLevel(const Text& sourceFolder, const Text& targetFolder, const Text& mask, const Text& leaveOut,
+               Placing placing) {
   const Text mark = leaveOut.empty() ? Text() : leaveOut + ".QUILLET";
   const bool markHere = !mark.empty() && SamePath(FolderPart(mark), sourceFolder);
 
@@ -98,17 +111,32 @@ void CopyLevel(const Text& sourceFolder, const Text& targetFolder, const Text& m
       continue;
     }
 
-    CopyOneFile(source, target, entry.Name(), entry.Attributes(), entry.Size(), targetLinks);
+    LinkOrCopy(source, target, entry.Name(), entry.Attributes(), entry.Size(), placing, targetLinks);
   }
 }
 
-void CopyTreeLeaving(const Text& sourceFolder, const Text& targetFolder, const Text& mask, const Text& leaveOut) {
+// CopyFiles, placing as asked.
+void PlaceFiles(const Text& sourceFolder, const Text& targetFolder, const Text& mask, Placing placing) {
+  // The same folder, or one inside the other, whatever the case or a final "\".
+  if (PathWithin(targetFolder, sourceFolder)) {
+    WriteLogEntry("コピー先とコピー元が矛盾しています", kLogError, targetFolder);
+    return;
+  }
+  if (PathWithin(sourceFolder, targetFolder)) {
+    WriteLogEntry("コピー先とコピー元が矛盾しています", kLogError, sourceFolder);
+    return;
+  }
+  CopyLevel(sourceFolder, targetFolder, mask, Text(), placing);
+}
+
+void CopyTreeLeaving(const Text& sourceFolder, const Text& targetFolder, const Text& mask, const Text& leaveOut,
+                     Placing placing) {
   // A destination inside the source (a temporary folder in a backed-up folder) is the
   // walk's own: only it is left out, and the files beside it are copied.
   if (PathWithin(targetFolder, leaveOut) && !SamePath(sourceFolder, targetFolder))
-    CopyLevel(sourceFolder, targetFolder, mask, leaveOut);
+    CopyLevel(sourceFolder, targetFolder, mask, leaveOut, placing);
   else
-    CopyFiles(sourceFolder, targetFolder, mask);
+    PlaceFiles(sourceFolder, targetFolder, mask, placing);
   LinkDetector links(sourceFolder);
   for (DirectorySearch entry(sourceFolder + "\\*.*", kSearchFoldersAndFiles); entry.Found(); entry.Next()) {
     if (CancelRequested()) return;
@@ -126,7 +154,7 @@ void CopyTreeLeaving(const Text& sourceFolder, const Text& targetFolder, const T
     // The copy's own destination inside the source would grow with every level walked.
     if (PathWithin(source, leaveOut)) continue;
     ForceDirectories(target);
-    CopyTreeLeaving(source, target, mask, leaveOut);
+    CopyTreeLeaving(source, target, mask, leaveOut, placing);
   }
 }
 
@@ -171,21 +199,13 @@ void RemoveFolderUnlessLink(const Text& folder) {
   RemoveFolderOrReport(folder, kDeleteFailed);
 }
 
-void CopyTree(const Text& sourceFolder, const Text& targetFolder, const Text& mask, const Text& leaveOut) {
-  CopyTreeLeaving(sourceFolder, targetFolder, mask, leaveOut.empty() ? targetFolder : leaveOut);
+void CopyTree(const Text& sourceFolder, const Text& targetFolder, const Text& mask, const Text& leaveOut,
+              Placing placing) {
+  CopyTreeLeaving(sourceFolder, targetFolder, mask, leaveOut.empty() ? targetFolder : leaveOut, placing);
 }
 
 void CopyFiles(const Text& sourceFolder, const Text& targetFolder, const Text& mask) {
-  // The same folder, or one inside the other, whatever the case or a final "\".
-  if (PathWithin(targetFolder, sourceFolder)) {
-    WriteLogEntry("コピー先とコピー元が矛盾しています", kLogError, targetFolder);
-    return;
-  }
-  if (PathWithin(sourceFolder, targetFolder)) {
-    WriteLogEntry("コピー先とコピー元が矛盾しています", kLogError, sourceFolder);
-    return;
-  }
-  CopyLevel(sourceFolder, targetFolder, mask, Text());
+  PlaceFiles(sourceFolder, targetFolder, mask, Placing::kCopy);
 }
 
 void DeleteTree(const Text& folder, Filled filled) {
@@ -216,7 +236,15 @@ void DeleteTree(const Text& folder, Filled filled) {
       DeleteTree(path, filled);
       RemoveFolderUnlessLink(path);
     } else {
-      if ((e.attributes & kBlockingAttributes) && !SetAttributesOrReport(path, kAttrArchive, kDeleteFailed)) continue;
+      if (e.attributes & kBlockingAttributes) {
+        // A second name of someone's file (a run killed while it was placed, and the bits
+        // changed since): the bits are that file's, so this name stays.
+        if (FileNameCount(path) > 1) {
+          WriteLogEntry(kDeleteFailed, kLogError, CallFailed(path, "DeleteFileA", ERROR_ACCESS_DENIED));
+          continue;
+        }
+        if (!SetAttributesOrReport(path, kAttrArchive, kDeleteFailed)) continue;
+      }
       DeleteFileOrReport(path, kDeleteFailed);
     }
   }

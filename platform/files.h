@@ -83,4 +83,8 @@ class LinkDetector {
 // False when there is no such entry.
 bool IsLinkEntry(const Text& path);
 
+// How many names (hard links) the file at `path` has; 0 when that cannot be told. A file
+// of more than one shares its bits with the other names: changing them changes theirs.
+uint32_t FileNameCount(const Text& path);
+
 }  // namespace quillet

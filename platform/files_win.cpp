@@ -160,6 +160,14 @@ bool LinkDetector::IsLink(const Text& name, uint32_t attributes) const {
   return !EqualsIgnoringAsciiCase(real, expected + name);
 }
 
+uint32_t FileNameCount(const Text& path) {
+  FileHandle h(Sys().CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!h || !Sys().GetFileInformationByHandle(h.get(), &info)) return 0;
+  return info.nNumberOfLinks;
+}
+
 bool IsLinkEntry(const Text& path) {
   const Text trimmed = WithoutFinalSeparator(path);
   const uint32_t attributes = FileAttributes(trimmed);

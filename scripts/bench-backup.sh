@@ -73,7 +73,8 @@ for kind in 1000 5000 large; do
     diff -r "$bench/src" "$bench/run" >/dev/null || { echo "$kind: the restored tree differs" >&2; exit 1; }
     echo "$out" | awk -v c="$copy" '
       /^backup / {print "backup", $2, $2 / c} /^restore / {print "restore", $2, $2 / c}
-      /^restore-over / {print "over", $2, $2 / c} /^step / {print "step-" $2, $3, 0}' >>"$bench/times"
+      /^restore-over / {print "over", $2, $2 / c} /^step / {print "step-" $2, $3, 0}
+      /^backup-step / {print "bstep-" $2, $3, 0}' >>"$bench/times"
     echo "xcopy $copy 1" >>"$bench/times"
   done
   row() {  # key label
@@ -84,9 +85,12 @@ for kind in 1000 5000 large; do
   }
   row xcopy "xcopy /E /I /Q (${size} MB)"
   row backup "staged backup"
+  for step in start copy pack test wipe; do
+    grep -q "^bstep-$step " "$bench/times" && row "bstep-$step" "  step: $step"
+  done
   row restore "restore into an empty place"
   row over "restore over the files, safety archive"
-  for step in list test unpack safety put-back+wipe; do
+  for step in list test unpack plan safety put-back wipe; do
     grep -q "^step-$step " "$bench/times" && row "step-$step" "  step: $step"
   done
   if [ "$kind" = large ]; then

@@ -46,13 +46,26 @@ class StepClock : public ProgressSink {
  private:
   static const char* Name(const Text& step) {
     const std::pair<const char*, const char*> names[] = {
-        {kStepCopying, "copy"},    {kStepPacking, "pack"},      {kStepTesting, "test"},
-        {kStepUnpacking, "unpack"}, {kStepKeeping, "safety"},   {kStepRestoring, "put-back"}};
+        {kStepCopying, "copy"},     {kStepPacking, "pack"},   {kStepTesting, "test"},
+        {kStepUnpacking, "unpack"}, {kStepPlanning, "plan"},  {kStepKeeping, "safety"},
+        {kStepRestoring, "put-back"}, {kStepWiping, "wipe"}};
     for (const auto& [text, name] : names)
       if (step == text) return name;
     return "other";
   }
 };
+
+// Seconds of each step, a step ending where the next begins.
+void PrintSteps(const char* what, const StepClock& clock, const char* first, double start, double end) {
+  double at = start;
+  const char* name = first;
+  for (const auto& [step, when] : clock.steps) {
+    std::printf("%s %s %.3f\n", what, name, when - at);
+    name = step;
+    at = when;
+  }
+  std::printf("%s %s %.3f\n", what, name, end - at);
+}
 
 }  // namespace
 
@@ -84,7 +97,12 @@ int main(int argc, char** argv) {
   d.contentFlags = kHasFileList;
   rowMap[0] = 0;
 
-  double backup = Time([] { RunBackup(0); });
+  StepClock backupClock;
+  SetProgressSink(&backupClock);
+  const double backupStart = Seconds();
+  RunBackup(0);
+  const double backupEnd = Seconds(), backup = backupEnd - backupStart;
+  SetProgressSink(nullptr);
   std::vector<std::string> names = ListArchives(drive, d);
   if (names.size() != 1 || boxes) {
     std::fprintf(stderr, "the backup did not make one archive\n");
@@ -100,14 +118,8 @@ int main(int argc, char** argv) {
   const double end = Seconds();
   SetProgressSink(nullptr);
   std::printf("backup %.3f\nrestore %.3f\nrestore-over %.3f\nboxes %d\n", backup, restore, end - start, boxes);
-  // Before the first step: the entry list; after the last: the wipe of the areas.
-  double at = start;
-  const char* name = "list";
-  for (const auto& [step, when] : clock.steps) {
-    std::printf("step %s %.3f\n", name, when - at);
-    name = step;
-    at = when;
-  }
-  std::printf("step %s+wipe %.3f\n", name, end - at);
+  // Before the first step of a restore: the entry list; of a backup: the checks.
+  PrintSteps("backup-step", backupClock, "start", backupStart, backupEnd);
+  PrintSteps("step", clock, "list", start, end);
   return boxes ? 1 : 0;
 }

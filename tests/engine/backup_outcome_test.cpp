@@ -82,6 +82,8 @@ TEST_F(BackupOutcomeTest, EachOutcomeIsToldAndOnlyASoundCompleteBackupThinsTheFo
   {
     Win32TableScope table;
     Sys().CopyFileA = CopyThenFail;
+    // Copied, not given second names, so that the copy's failure is met.
+    Sys().CreateHardLinkA = nullptr;
     copiesLeft = 1;
     const BackupOutcome partial = RunBackup(0);
     EXPECT_EQ(partial.result, BackupResult::kFailed);

@@ -567,5 +567,53 @@ TEST_F(BackupTest, ProgressIsReportedAndChangesNothingOfTheBackup) {
   }
 }
 
+
+// The staging area takes second names of the user's files where it can. Nothing of the
+// backup may then write into them or change their bits: not items that overlap, not the
+// wipe, not a wipe of names left by a killed run whose files have since become read-only.
+TEST_F(BackupTest, StagedSecondNamesNeverChangeTheUsersFiles) {
+  PutFile(game_ + "\\save\\c.sav", std::string(300000, 'c'));
+  const auto before = Tree(game_);
+  struct LinkWatch : ProgressSink {
+    std::string staged;
+    uint32_t names = 0;
+    void Step(const Text& step, uint64_t) override {
+      if (step == kStepPacking) names = FileNameCount(staged);
+    }
+    void Advance(const Text&, uint64_t) override {}
+  } watch;
+  watch.staged = StagingArea() + "\\RG0\\save\\c.sav";
+  // Both items stage into RG0\save: the second finds the first's names in its way.
+  Define("00a -r -x1", "[%RG0%%-1%\\save\\*.*] [%RG0%%-1%\\save\\*.sav]");
+  SetProgressSink(&watch);
+  RunBackup(0);
+  SetProgressSink(nullptr);
+  EXPECT_EQ(watch.names, 2u) << "the staged file is a second name of the user's";
+  EXPECT_TRUE(recorder_.boxes.empty()) << ReadBytes("_errdb.TXT");
+  EXPECT_EQ(Tree(game_), before);
+  const Entries packed = {{"ZEWO\\RG0\\save\\a.sav", "slot a"},
+                          {"ZEWO\\RG0\\save\\c.sav", std::string(300000, 'c')},
+                          {"ZEWO\\RG0\\save\\sub\\b.sav", "slot b"}};
+  EXPECT_EQ(Unpacked(store_ + "\\260105_080142.LZH", "lhasa"), packed);
+
+  // Names left by a killed run, whose file the user has since made read-only: the wipe
+  // leaves that name (and says so) rather than take the user's bit away.
+  ASSERT_TRUE(PrepareStagingArea());
+  EXPECT_EQ(StageFiles("RG0\\save\\*.*", game_ + "\\save\\*.*", kStageIn, Placing::kLinkWherePossible), 0);
+  ASSERT_EQ(FileNameCount(watch.staged), 2u);
+  quillet::SjisSetFileAttributes((game_ + "\\save\\c.sav").c_str(), FILE_ATTRIBUTE_READONLY);
+  recorder_.boxes.clear();
+  EXPECT_EQ(StageFiles(" ", " ", kStageWipe), 0);
+  EXPECT_NE(quillet::SjisGetFileAttributes((game_ + "\\save\\c.sav").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_EQ(ReadBytes(game_ + "\\save\\c.sav"), std::string(300000, 'c'));
+  EXPECT_TRUE(Exists(watch.staged));
+  EXPECT_EQ(recorder_.boxes, std::vector<RecordedBox>{ErrorBox("削除失敗")});
+  EXPECT_NE(ReadBytes("_errdb.TXT").find(watch.staged), std::string::npos);
+  // Once the file may change again, the name goes.
+  quillet::SjisSetFileAttributes((game_ + "\\save\\c.sav").c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(StageFiles(" ", " ", kStageWipe), 0);
+  EXPECT_FALSE(Exists(StagingArea()));
+  EXPECT_EQ(ReadBytes(game_ + "\\save\\c.sav"), std::string(300000, 'c'));
+}
 }  // namespace
 }  // namespace quillet

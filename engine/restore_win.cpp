@@ -163,8 +163,11 @@ void Restore(int32_t index, const SwitchParts& parts, const Text& folder, const 
     return;
   }
   if (!direct && !(definition.contentFlags & kHasFileList) && registry.Empty()) {
+    // Nothing is put back: the files wait unpacked for the user to take, and are told
+    // of without a box to answer.
     WriteLogEntry("展開が成功したでし", kLogTrace, command);
-    ShowMessageBox("解凍に成功しました", "MSG", kMbOk | kMbIconInformation);
+    ProgressFinished("解凍に成功しました: " + definition.title + " / " + FileNamePart(archive) + " → " + UnpackArea() +
+                     "\\ZEWO");
     return;
   }
   ProgressStep(kStepPlanning);

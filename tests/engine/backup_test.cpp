@@ -615,5 +615,31 @@ TEST_F(BackupTest, StagedSecondNamesNeverChangeTheUsersFiles) {
   EXPECT_FALSE(Exists(StagingArea()));
   EXPECT_EQ(ReadBytes(game_ + "\\save\\c.sav"), std::string(300000, 'c'));
 }
+
+// A definition without a file list puts nothing back: the archive is unpacked for the
+// user to take from, which the run's summary says without a box to answer.
+TEST_F(BackupTest, WithoutAFileListTheArchiveWaitsUnpackedAndNoBoxAsks) {
+  Define("00a -r -x1", "[%RG0%%-1%\\save\\*.*]");
+  RunBackup(0);
+  ASSERT_EQ(ListArchives('c', DefinitionCatalogue[0]).size(), 1u);
+  PutFile(game_ + "\\save\\a.sav", "newer");
+  DefinitionCatalogue[0].contentFlags = 0;
+  struct SummarySink : ProgressSink {
+    std::string summary;
+    void Step(const Text&, uint64_t) override {}
+    void Advance(const Text&, uint64_t) override {}
+    void Finished(const Text& text) override { summary = text; }
+  } sink;
+  recorder_.boxes.clear();
+  SetProgressSink(&sink);
+  RestoreArchive(0, 'c', "260105_080142.LZH");
+  SetProgressSink(nullptr);
+  EXPECT_TRUE(recorder_.boxes.empty());
+  EXPECT_EQ(sink.summary.compare(0, std::string("解凍に成功しました").size(), "解凍に成功しました"), 0) << sink.summary;
+  EXPECT_NE(sink.summary.find(UnpackArea() + "\\ZEWO"), std::string::npos) << sink.summary;
+  EXPECT_EQ(ReadBytes(UnpackArea() + "\\ZEWO\\RG0\\save\\a.sav"), "slot a");
+  EXPECT_EQ(ReadBytes(game_ + "\\save\\a.sav"), "newer");
+  EXPECT_EQ(ListArchives('c', DefinitionCatalogue[0]).size(), 1u) << "nothing replaced, no safety archive";
+}
 }  // namespace
 }  // namespace quillet

@@ -6,6 +6,7 @@
 
 #include "archiver/archiver.h"
 #include "core/log.h"
+#include "engine/checked_removal.h"
 #include "engine/staging.h"
 #include "engine/store.h"
 #include "engine/tree.h"
@@ -13,6 +14,7 @@
 #include "platform/file_io.h"
 #include "platform/files.h"
 #include "platform/syscalls.h"
+#include "platform/win_error.h"
 
 namespace quillet {
 
@@ -41,13 +43,18 @@ std::vector<Text> Split(const Text& text, char separator) {
   }
 }
 
+// A journal left behind is read again at the next start: harmless, as everything it
+// names is judged afresh, but said in the trace.
+void ForgetJournal() {
+  if (!Sys().DeleteFileA(kJournalFile))
+    WriteLogEntry("作業の記録を消せません", kLogTrace, CallFailed(kJournalFile, "DeleteFileA", GetLastError()));
+}
+
 bool RemoveFile(const Text& path) {
   const uint32_t attributes = FileAttributes(path);
   if (attributes == kNoAttributes || (attributes & kAttrDirectory) || IsLinkEntry(path)) return false;
-  if (attributes & kAttrReadOnly) Sys().SetFileAttributesA(path.c_str(), kAttrArchive);
-  if (Sys().DeleteFileA(path.c_str())) return true;
-  WriteLogEntry("削除に失敗しました", kLogError, path);
-  return false;
+  if ((attributes & kAttrReadOnly) && !SetAttributesOrReport(path, kAttrArchive, "削除に失敗しました")) return false;
+  return DeleteFileOrReport(path, "削除に失敗しました");
 }
 
 // An archive is judged whole only by the library; without it nothing is removed.
@@ -74,14 +81,18 @@ WorkJournal::~WorkJournal() {
   if (!handle_) return;
   FileHandle closing(static_cast<HANDLE>(handle_));
   closing.Close();
-  Sys().DeleteFileA(kJournalFile);
+  ForgetJournal();
 }
 
 void WorkJournal::Write(const Text& kind, const Text& value) {
   if (!handle_) return;
   const Text line = kind + "\t" + value + "\r\n";
   DWORD written = 0;
-  Sys().WriteFile(static_cast<HANDLE>(handle_), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  if (!Sys().WriteFile(static_cast<HANDLE>(handle_), line.data(), static_cast<DWORD>(line.size()), &written, nullptr) ||
+      written != line.size()) {
+    // The work goes on; only the clean-up after a kill would miss this line.
+    WriteLogEntry("作業の記録を書けません", kLogTrace, CallFailed(kJournalFile, "WriteFile", GetLastError()));
+  }
 }
 
 void WorkJournal::PackingInto(const Text& folder) {
@@ -132,7 +143,7 @@ void RecoverInterruptedWork() {
         restoreOpen = false;
       }
     }
-    Sys().DeleteFileA(kJournalFile);
+    ForgetJournal();
   }
 
   for (const Text& area : {StagingArea(), UnpackArea(), OldSafetyArea(), SafetyArea()})

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/log.h"
+#include "engine/checked_removal.h"
 #include "definitions/bak_list.h"
 #include "engine/reg_key.h"
 #include "platform/file_io.h"
@@ -33,8 +34,9 @@ bool WriteRegText(const Text& folder, int number, const std::string& text) {
   if (!file || !WriteAll(file, text.data(), text.size(), &error) || !file.Close()) {
     if (!error) error = GetLastError();
     file.Close();
-    Sys().DeleteFileA(path.c_str());
     WriteLogEntry(kRegFileError, kLogError, CallFailed(path, "WriteFile", error));
+    // What was written of it goes with the staging area's wipe if it cannot go now.
+    if (FileAttributes(path) != kNoAttributes) DeleteFileOrReport(path, kRegFileError);
     return false;
   }
   return true;

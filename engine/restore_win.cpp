@@ -207,8 +207,8 @@ void Restore(int32_t index, const SwitchParts& parts, const Text& folder, const 
   if (kept && CancelRequested()) {
     // Nothing replaced yet: the safety archive of this run has nothing to undo.
     if (!safetyArchive.empty()) {
-      Sys().SetFileAttributesA(safetyArchive.c_str(), FILE_ATTRIBUTE_NORMAL);
-      Sys().DeleteFileA(safetyArchive.c_str());
+      if (SetAttributesOrReport(safetyArchive, FILE_ATTRIBUTE_NORMAL, "削除失敗"))
+        DeleteFileOrReport(safetyArchive, "削除失敗");
     }
     kept = false;
   }

@@ -153,7 +153,7 @@ bool KeepStateBeforeRestore(const RestorePlan& plan, const RegistryRestore& regi
   }
   if (CancelRequested()) {
     // Stopped as asked: nothing was replaced, and no half-made safety archive stays.
-    if (kept && !safetyArchive.empty() && FileExists(safetyArchive)) Sys().DeleteFileA(safetyArchive.c_str());
+    if (kept && !safetyArchive.empty() && FileExists(safetyArchive)) DeleteFileOrReport(safetyArchive, "削除失敗");
     safetyArchive.clear();
     kept = false;
   } else if (!kept) {

@@ -170,17 +170,18 @@ bool MoveFileIntoPlace(const Text& source, const Text& target, uint32_t sourceAt
   const uint32_t old = FileAttributes(target);
   if (old == kNoAttributes || !(old & kAttrDirectory)) {
     // A read-only, hidden or system file in the way cannot be replaced as it is.
-    if (old != kNoAttributes && (old & kBlockingAttributes)) Sys().SetFileAttributesA(target.c_str(), kAttrArchive);
+    if (old != kNoAttributes && (old & kBlockingAttributes) && !SetAttributesOrReport(target, kAttrArchive, kCopyFailed))
+      return false;
     if (Sys().MoveFileExA(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
       ++copyCount;
       copiedBytes += size;
       ProgressAdvance(target, size);
       uint32_t want = sourceAttributes & kKeptAttributes;
       if (old != kNoAttributes) want |= old & kAttrReadOnly;
-      if (want & kBlockingAttributes) Sys().SetFileAttributesA(target.c_str(), want);
+      if (want & kBlockingAttributes) SetAttributesOrReport(target, want, kCopyFailed);
       return true;
     }
-    if (old != kNoAttributes && (old & kBlockingAttributes)) Sys().SetFileAttributesA(target.c_str(), old);
+    if (old != kNoAttributes && (old & kBlockingAttributes)) SetAttributesOrReport(target, old, kCopyFailed);
   }
   // Another volume, or a move refused: the copy reports what goes wrong.
   return CopyOneFile(source, target, FileNamePart(target), sourceAttributes, size, targetLinks);

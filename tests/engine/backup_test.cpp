@@ -306,6 +306,46 @@ TEST_F(BackupTest, EachFailingCallIsReportedAndLosesNothing) {
   EXPECT_EQ(ReadBytes(first), firstBytes);
 }
 
+BOOL WINAPI RefuseGameAttributes(LPCSTR path, DWORD attributes) {
+  if (std::string(path).find("\\Games\\") != std::string::npos) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  return quillet::SjisSetFileAttributes(path, attributes);
+}
+
+// A read-only file the restore cannot make writable is left as it is and named; the
+// other files come back, and the safety archive holds what was there.
+TEST_F(BackupTest, ARestoreThatCannotChangeATargetsBitsLeavesItAndSaysSo) {
+  Define("00a -r -x1", "[%RG0%%-1%\\save\\*.*]");
+  RunBackup(0);
+  ASSERT_EQ(ListArchives('c', DefinitionCatalogue[0]).size(), 1u);
+  PutFile(game_ + "\\save\\a.sav", "newer", FILE_ATTRIBUTE_READONLY);
+  quillet::SjisSetFileAttributes((game_ + "\\save\\sub\\b.sav").c_str(), FILE_ATTRIBUTE_NORMAL);
+  PutFile(game_ + "\\save\\sub\\b.sav", "newer b");
+  recorder_.boxes.clear();
+  WriteBytes("_errdb.TXT", "");
+  fixedTime.minute = 30;
+  {
+    Win32TableScope table;
+    Sys().SetFileAttributesA = RefuseGameAttributes;
+    RestoreArchive(0, 'c', "260105_080142.LZH");
+  }
+  fixedTime.minute = 1;
+  // a.sav cannot be made writable; b.sav comes back but cannot get its read-only bit.
+  EXPECT_EQ(recorder_.boxes, std::vector<RecordedBox>(2, ErrorBox("コピー失敗")));
+  for (const char* name : {"\\a.sav (SetFileAttributesA: ", "\\b.sav (SetFileAttributesA: "})
+    EXPECT_NE(ReadBytes("_errdb.TXT").find(name), std::string::npos) << ReadBytes("_errdb.TXT");
+  EXPECT_EQ(ReadBytes(game_ + "\\save\\a.sav"), "newer");
+  EXPECT_NE(quillet::SjisGetFileAttributes((game_ + "\\save\\a.sav").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_EQ(ReadBytes(game_ + "\\save\\sub\\b.sav"), "slot b");
+  const std::string safety = store_ + "\\260105_083042" + kBeforeRestoreSuffix + ".LZH";
+  EXPECT_EQ(Unpacked(safety, "lhasa"),
+            (Entries{{"ZEWO\\RG0\\save\\a.sav", "newer"},
+                     {"ZEWO\\RG0\\save\\sub\\b.sav", "newer b"},
+                     {"ZEWO_NEW.TXT", ""}}));
+}
+
 // The preview counts what the backup copies, also for a registry value naming a file.
 TEST_F(BackupTest, PreviewAndBackupTakeTheSameFiles) {
   PutFile(game_ + "\\game.exe", "exe");

@@ -18,6 +18,10 @@ struct RestoreStep {
   uint64_t size = 0;
   bool exists = false;      // a file stands at target now
   uint32_t targetAttributes = 0;  // then its attributes
+  // kFolder: how many entries the unpacked folder holds at any depth, and whether that is
+  // all of it (no hidden or system folder below was left out of the walk).
+  size_t descendants = 0;
+  bool complete = false;
 };
 
 // One staged item as this machine resolves it.

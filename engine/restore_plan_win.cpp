@@ -23,24 +23,36 @@ struct Found {
   bool folder;
   uint32_t attributes;
   uint64_t size;
+  size_t descendants = 0;  // a folder's entries at any depth, listed right after it
+  bool complete = false;   // nothing below the folder was left out
 };
 
 // Every file, and every visible folder with what is in it, below root: the walk a
 // copy-back has always made. The unpacked tree is this program's own, made by an
 // extraction that creates no link, so nothing in it needs asking where it leads.
-void Walk(const Text& root, const Text& rel, std::vector<Found>& out) {
+// False when something below was left out.
+bool Walk(const Text& root, const Text& rel, std::vector<Found>& out) {
+  bool complete = true;
   const Text folder = rel.empty() ? root : root + "\\" + rel;
   for (DirectorySearch entry(folder + "\\*.*", kSearchAll); entry.Found(); entry.Next()) {
     if (entry.IsDotEntry()) continue;
     const Text r = rel.empty() ? entry.Name() : rel + "\\" + entry.Name();
     if (entry.IsFolder()) {
-      if (entry.Attributes() & (kAttrHidden | kAttrSystem)) continue;
+      if (entry.Attributes() & (kAttrHidden | kAttrSystem)) {
+        complete = false;
+        continue;
+      }
+      const size_t at = out.size();
       out.push_back({r, true, entry.Attributes(), 0});
-      Walk(root, r, out);
+      const bool whole = Walk(root, r, out);
+      out[at].descendants = out.size() - at - 1;
+      out[at].complete = whole;
+      complete = complete && whole;
     } else {
       out.push_back({r, false, entry.Attributes(), entry.Size()});
     }
   }
+  return complete;
 }
 
 Text Join(const Text& folder, const Text& rel) {
@@ -148,6 +160,8 @@ class PlanBuilder {
     step.stored = stored;
     step.attributes = found.attributes;
     step.size = found.size;
+    step.descendants = found.descendants;
+    step.complete = found.complete;
     if (!check_.Allowed(top, target, false, step)) return false;
     plan_.steps.push_back(step);
     ProgressAdvance(target, 0);

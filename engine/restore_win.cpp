@@ -89,14 +89,50 @@ bool Recycle(const Text& path) {
   return result == 0 && !op.fAnyOperationsAborted && FileAttributes(path) == kNoAttributes;
 }
 
+bool Below(const Text& path, const Text& folder) {
+  return path.size() > folder.size() && path[folder.size()] == '\\' &&
+         EqualsIgnoringAsciiCase(path.substr(0, folder.size()), folder);
+}
+
+// A folder that is not there yet takes the unpacked folder whole, by one rename, when the
+// plan puts everything that folder holds below it: the same files as a move of each,
+// without a folder made and another removed for every one. The number of steps after
+// `at` that went with it; 0 when it stays for those steps.
+size_t MoveFolderWhole(const RestorePlan& plan, size_t at) {
+  const RestoreStep& folder = plan.steps[at];
+  if (!folder.complete) return 0;
+  size_t end = at + 1;
+  while (end < plan.steps.size() && Below(plan.steps[end].source, folder.source)) ++end;
+  if (end - at - 1 != folder.descendants || FileAttributes(folder.target) != kNoAttributes) return 0;
+  const Text parent = FolderPart(folder.target);
+  if (!FolderExists(parent) && !ForceDirectories(parent)) return 0;
+  if (!Sys().MoveFileExA(folder.source.c_str(), folder.target.c_str(), 0)) return 0;
+  for (size_t i = at + 1; i < end; ++i) {
+    const RestoreStep& step = plan.steps[i];
+    if (step.kind != RestoreStep::kPut) continue;
+    ++copyCount;
+    copiedBytes += step.size;
+    ProgressAdvance(step.target, step.size);
+  }
+  return end - at - 1;
+}
+
 // False when the user stopped it, after the file in hand.
 bool CarryOut(const RestorePlan& plan) {
   std::map<Text, LinkDetector> detectors;
-  for (const RestoreStep& step : plan.steps) {
+  for (size_t at = 0; at < plan.steps.size(); ++at) {
+    const RestoreStep& step = plan.steps[at];
     if (CancelRequested()) return false;
     if (step.kind == RestoreStep::kRemove) {
       if (!Recycle(step.target)) WriteLogEntry("削除に失敗しました", kLogError, step.target);
       continue;
+    }
+    if (step.kind == RestoreStep::kFolder) {
+      const size_t went = MoveFolderWhole(plan, at);
+      if (went) {
+        at += went;
+        continue;
+      }
     }
     const Text folder = step.kind == RestoreStep::kFolder ? step.target : FolderPart(step.target);
     uint32_t error = 0;

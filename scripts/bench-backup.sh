@@ -5,6 +5,7 @@
 # median of the paired ratios, the steps of a restore over the files, and for the large
 # files the backup beside zip -6 of the same files natively.
 # Usage: scripts/bench-backup.sh [repeats]   (default 3; run after scripts/test.sh)
+# BENCH_TREES="1000 large" picks the trees (default: 1000 5000 large).
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 repeats=${1:-3}
@@ -59,7 +60,7 @@ xcopy_once() {
 }
 
 printf '%-10s %-40s %9s %9s\n' "tree" "flow (under Wine, median of $repeats)" "seconds" "× xcopy"
-for kind in 1000 5000 large; do
+for kind in ${BENCH_TREES:-1000 5000 large}; do
   rm -rf "$bench/src"
   make_tree "$bench/src" "$kind"
   size=$(du -sm "$bench/src" | cut -f1)

@@ -2,6 +2,8 @@
 // links on the way, definitions that point outside, and the undo of a restore.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -293,5 +295,56 @@ TEST_F(RestoreSafetyTest, AStagingAreaInsideTheItemsFolderIsLeftOutBothWays) {
     EXPECT_FALSE(PathExists(game_ + "\\save\\tmp\\" + area)) << area;
 }
 
+
+std::vector<std::string> foldersMovedWhole;  // their targets
+BOOL WINAPI CountingMove(LPCSTR from, LPCSTR to, DWORD flags) {
+  const DWORD attributes = quillet::SjisGetFileAttributes(from);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) foldersMovedWhole.push_back(to);
+  return quillet::SjisMoveFileEx(from, to, flags);
+}
+
+// A folder that is not there yet takes the unpacked folder whole. What lands must be what
+// the restore puts file by file into a folder that stands there: the same files and
+// bits, and an undo that takes every file away again.
+TEST_F(RestoreSafetyTest, AFolderNotThereYetGetsExactlyWhatOneByOneWouldPut) {
+  const std::string layout = root_ + "\\layout";
+  PutFile(layout + "\\ZEWO\\RG0\\save\\a.sav", "slot a");
+  PutFile(layout + "\\ZEWO\\RG0\\save\\new\\b.sav", "b", FILE_ATTRIBUTE_READONLY);
+  PutFile(layout + "\\ZEWO\\RG0\\save\\new\\deep\\c.sav", "c", FILE_ATTRIBUTE_HIDDEN);
+  PutFile(layout + "\\ZEWO\\RG0\\save\\new\\empty\\keep.txt", "");
+  quillet::SjisDeleteFile((layout + "\\ZEWO\\RG0\\save\\new\\empty\\keep.txt").c_str());
+  Pack(layout, store_ + "\\260105_090000.LZH");
+
+  for (bool standing : {true, false}) {
+    SCOPED_TRACE(standing ? "into a folder that stands there" : "into a folder not there yet");
+    RemoveTreeForGood(game_ + "\\save\\new");
+    if (standing) quillet::SjisCreateDirectory((game_ + "\\save\\new").c_str(), nullptr);
+    foldersMovedWhole.clear();
+    {
+      Win32TableScope table;
+      Sys().MoveFileExA = CountingMove;
+      RestoreArchive(0, 'c', "260105_090000.LZH");
+    }
+    EXPECT_TRUE(recorder_.boxes.empty()) << ReadBytes("_errdb.TXT");
+    // Standing there, its folders not there yet go whole, each on its own.
+    std::vector<std::string> moved;
+    for (const std::string& target : foldersMovedWhole) moved.push_back(FileNamePart(target));
+    std::sort(moved.begin(), moved.end());
+    EXPECT_EQ(moved, (standing ? std::vector<std::string>{"deep", "empty"} : std::vector<std::string>{"new"}));
+    EXPECT_EQ(Tree(game_ + "\\save\\new"), (Entries{{"b.sav", "b [R]"},
+                                                  {"deep", "dir"},
+                                                  {"deep\\c.sav", "c [H]"},
+                                                  {"empty", "dir"}}));
+  }
+
+  // The undo of the last restore takes away every file it created.
+  std::vector<std::string> safety;
+  for (const std::string& name : ListArchives('c', DefinitionCatalogue[0]))
+    if (name.find(kBeforeRestoreSuffix) != std::string::npos) safety.push_back(name);
+  std::sort(safety.begin(), safety.end());
+  ASSERT_EQ(safety.size(), 2u);
+  RestoreArchive(0, 'c', safety.back());
+  EXPECT_EQ(Tree(game_ + "\\save\\new"), (Entries{{"deep", "dir"}, {"empty", "dir"}})) << ReadBytes("_errdb.TXT");
+}
 }  // namespace
 }  // namespace quillet

@@ -105,7 +105,12 @@ class TargetCheck {
   bool FolderIsReal(const Text& folder) {
     auto it = real_.find(Key(folder));
     if (it != real_.end()) return it->second;
-    return real_[Key(folder)] = !IsLinkEntry(folder);
+    const Text name = FileNamePart(folder);
+    const uint32_t attributes = name.empty() ? kNoAttributes : FileAttributes(folder);
+    // Judged from its parent, whose real place is asked once for all its folders.
+    const bool real = name.empty() ? !IsLinkEntry(folder)
+                                   : attributes == kNoAttributes || !DetectorOf(FolderPart(folder)).IsLink(name, attributes);
+    return real_[Key(folder)] = real;
   }
   const LinkDetector& DetectorOf(const Text& folder) {
     auto it = detectors_.find(Key(folder));

@@ -8,6 +8,7 @@
 #include "engine/checked_removal.h"
 #include "core/settings.h"
 #include "engine/progress.h"
+#include "platform/file_io.h"
 #include "platform/files.h"
 #include "platform/syscalls.h"
 #include "platform/win_error.h"
@@ -71,6 +72,12 @@ bool LinkOrCopy(const Text& source, const Text& target, const Text& name, uint32
       if (!DeleteFileOrReport(target, kCopyFailed)) return false;
       linked = link();
     }
+    // A file another program holds open without sharing can be named but not read: the
+    // packing would fail for all. It takes the copy's way, which skips it with a report.
+    if (linked && !OpenFile(target, OpenMode::kRead)) {
+      if (!DeleteFileOrReport(target, kCopyFailed)) return false;
+      linked = false;
+    }
     if (linked) {
       ++copyCount;
       copiedBytes += size;
@@ -84,11 +91,10 @@ bool LinkOrCopy(const Text& source, const Text& target, const Text& name, uint32
 // One level, without the overlap guard; `leaveOut` is a work area whose mark file, when it
 // lies on this level, is not copied.
 void CopyLevel(const Text& sourceFolder, const Text& targetFolder, const Text& mask, const Text& leaveOut,
-               Placing placing) {
+               Placing placing, const LinkDetector& sourceLinks) {
   const Text mark = leaveOut.empty() ? Text() : leaveOut + ".QUILLET";
   const bool markHere = !mark.empty() && SamePath(FolderPart(mark), sourceFolder);
 
-  LinkDetector sourceLinks(sourceFolder);
   LinkDetector targetLinks(targetFolder);
   bool targetMade = false;
   for (DirectorySearch entry(sourceFolder + "\\" + mask, kSearchAll); entry.Found(); entry.Next()) {
@@ -116,7 +122,8 @@ void CopyLevel(const Text& sourceFolder, const Text& targetFolder, const Text& m
 }
 
 // CopyFiles, placing as asked.
-void PlaceFiles(const Text& sourceFolder, const Text& targetFolder, const Text& mask, Placing placing) {
+void PlaceFiles(const Text& sourceFolder, const Text& targetFolder, const Text& mask, Placing placing,
+                const LinkDetector& sourceLinks) {
   // The same folder, or one inside the other, whatever the case or a final "\".
   if (PathWithin(targetFolder, sourceFolder)) {
     WriteLogEntry("コピー先とコピー元が矛盾しています", kLogError, targetFolder);
@@ -126,18 +133,19 @@ void PlaceFiles(const Text& sourceFolder, const Text& targetFolder, const Text& 
     WriteLogEntry("コピー先とコピー元が矛盾しています", kLogError, sourceFolder);
     return;
   }
-  CopyLevel(sourceFolder, targetFolder, mask, Text(), placing);
+  CopyLevel(sourceFolder, targetFolder, mask, Text(), placing, sourceLinks);
 }
 
 void CopyTreeLeaving(const Text& sourceFolder, const Text& targetFolder, const Text& mask, const Text& leaveOut,
                      Placing placing) {
   // A destination inside the source (a temporary folder in a backed-up folder) is the
   // walk's own: only it is left out, and the files beside it are copied.
+  // One judge of the source folder's entries, for its files and its folders.
+  const LinkDetector links(sourceFolder);
   if (PathWithin(targetFolder, leaveOut) && !SamePath(sourceFolder, targetFolder))
-    CopyLevel(sourceFolder, targetFolder, mask, leaveOut, placing);
+    CopyLevel(sourceFolder, targetFolder, mask, leaveOut, placing, links);
   else
-    PlaceFiles(sourceFolder, targetFolder, mask, placing);
-  LinkDetector links(sourceFolder);
+    PlaceFiles(sourceFolder, targetFolder, mask, placing, links);
   for (DirectorySearch entry(sourceFolder + "\\*.*", kSearchFoldersAndFiles); entry.Found(); entry.Next()) {
     if (CancelRequested()) return;
     if (entry.IsDotEntry()) continue;
@@ -206,7 +214,7 @@ void CopyTree(const Text& sourceFolder, const Text& targetFolder, const Text& ma
 }
 
 void CopyFiles(const Text& sourceFolder, const Text& targetFolder, const Text& mask) {
-  PlaceFiles(sourceFolder, targetFolder, mask, Placing::kCopy);
+  PlaceFiles(sourceFolder, targetFolder, mask, Placing::kCopy, LinkDetector(sourceFolder));
 }
 
 void DeleteTree(const Text& folder, Filled filled) {
@@ -235,7 +243,8 @@ void DeleteTree(const Text& folder, Filled filled) {
       if ((e.attributes & kBlockingAttributes) && !SetAttributesOrReport(path, FILE_ATTRIBUTE_NORMAL, kDeleteFailed))
         continue;
       DeleteTree(path, filled);
-      RemoveFolderUnlessLink(path);
+      // Judged no link just above.
+      RemoveFolderOrReport(path, kDeleteFailed);
     } else {
       if (e.attributes & kBlockingAttributes) {
         // A second name of someone's file (a run killed while it was placed, and the bits

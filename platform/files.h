@@ -76,7 +76,10 @@ class LinkDetector {
 
  private:
   Text folder_;
-  Text realFolder_;  // empty when the system cannot tell where a handle really points
+  // Asked for at the first entry that needs it: a folder whose entries are never judged
+  // costs nothing. Empty when the system cannot tell where a handle really points.
+  mutable bool asked_ = false;
+  mutable Text realFolder_;
 };
 
 // The entry at `path` is a link (as LinkDetector tells), judged from its own folder.

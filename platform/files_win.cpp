@@ -147,10 +147,14 @@ Text RealPath(const Text& path) {
 
 }  // namespace
 
-LinkDetector::LinkDetector(const Text& folder) : folder_(folder), realFolder_(WithoutFinalSeparator(RealPath(folder))) {}
+LinkDetector::LinkDetector(const Text& folder) : folder_(folder) {}
 
 bool LinkDetector::IsLink(const Text& name, uint32_t attributes) const {
   if (attributes & kAttrReparsePoint) return true;
+  if (!asked_) {
+    realFolder_ = WithoutFinalSeparator(RealPath(folder_));
+    asked_ = true;
+  }
   if (realFolder_.empty()) return false;
   Text real = RealPath(folder_ + "\\" + name);
   // An entry that cannot be opened at all is no link we could follow either.

@@ -18,6 +18,7 @@ class LabelledProgress : public ProgressSink {
   void SetLabel(const Text& label) { label_ = label; }
   void Step(const Text& step, uint64_t totalBytes) override { window_.Step(label_ + step, totalBytes); }
   void Advance(const Text& file, uint64_t bytes) override { window_.Advance(file, bytes); }
+  void Within(const Text& file, uint64_t done) override { window_.Within(file, done); }
 
  private:
   ProgressSink& window_;

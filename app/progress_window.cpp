@@ -54,11 +54,18 @@ void ProgressWindow::Step(const quillet::Text& step, uint64_t totalBytes) {
 void ProgressWindow::Advance(const quillet::Text& file, uint64_t bytes) {
   done_ += bytes;
   ++files_;
+  ShowProgress(file, 0);
+}
+
+void ProgressWindow::Within(const quillet::Text& file, uint64_t done) { ShowProgress(file, done); }
+
+void ProgressWindow::ShowProgress(const quillet::Text& file, uint64_t inFile) {
   if (GetTickCount() - lastPump_ < kPumpEveryMs) return;
   Label2.SetText(file);
-  // Without a known total the bar walks with the files.
-  int position = total_ ? static_cast<int>(done_ * kBarRange / (done_ > total_ ? done_ : total_))
-                        : static_cast<int>((files_ * 10) % kBarRange);
+  const uint64_t done = done_ + inFile;
+  // Without a known total the bar walks with the files, and with each MB of a large one.
+  int position = total_ ? static_cast<int>(done * kBarRange / (done > total_ ? done : total_))
+                        : static_cast<int>((files_ * 10 + (inFile >> 20)) % kBarRange);
   ProgressBar1.SetPosition(position);
   Pump(true);
 }

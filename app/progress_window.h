@@ -19,6 +19,7 @@ class ProgressWindow : public ui::Form, public ProgressSink {
 
   void Step(const quillet::Text& step, uint64_t totalBytes) override;
   void Advance(const quillet::Text& file, uint64_t bytes) override;
+  void Within(const quillet::Text& file, uint64_t done) override;
   void Finished(const quillet::Text& summary) override;
   // What the run reported when it ended well; empty otherwise.
   const quillet::Text& Summary() const { return summary_; }
@@ -32,6 +33,7 @@ class ProgressWindow : public ui::Form, public ProgressSink {
 
  private:
   void Pump(bool now);
+  void ShowProgress(const quillet::Text& file, uint64_t inFile);
   void CancelClick();
 
   quillet::Text summary_;

@@ -21,6 +21,14 @@ using ArchiverProgressFunction = bool (*)(void* context, const char* name, unsig
 // simply makes none; one with only the older, plain entry reports but cannot be stopped.
 void SetArchiverProgress(ArchiverProgressFunction function, void* context);
 
+// Called by the library while it packs, extracts or tests an entry, with the bytes of it
+// done so far; true asks the command to stop there (it then fails with kArchiverCancelled
+// and writes nothing of that entry).
+using ArchiverEntryProgressFunction = bool (*)(void* context, const char* name, unsigned long long done,
+                                               unsigned long long size);
+// Asks for those calls (null: no more); a library without the entry for them makes none.
+void SetArchiverEntryProgress(ArchiverEntryProgressFunction function, void* context);
+
 // Carries out one command line of the library's language; 0 is success.
 int32_t ArchiverCommand(void* window, const std::string& commandLine, char* output, uint32_t outputSize);
 

@@ -21,6 +21,10 @@ using StoppableCallback = int(WINAPI*)(void* context, const char* name, unsigned
 using StoppableEntry = void(WINAPI*)(StoppableCallback callback, void* context);
 ArchiverProgressFunction progressFunction = nullptr;
 void* progressContext = nullptr;
+using EntryCallback = int(WINAPI*)(void* context, const char* name, unsigned long long done, unsigned long long size);
+using EntryEntry = void(WINAPI*)(EntryCallback callback, void* context);
+ArchiverEntryProgressFunction entryFunction = nullptr;
+void* entryContext = nullptr;
 
 void WINAPI OnEntryDone(void*, const char* name, unsigned long long bytes) {
   if (progressFunction) progressFunction(progressContext, name, bytes);
@@ -28,6 +32,10 @@ void WINAPI OnEntryDone(void*, const char* name, unsigned long long bytes) {
 
 int WINAPI OnEntryDoneStoppable(void*, const char* name, unsigned long long bytes) {
   return progressFunction && progressFunction(progressContext, name, bytes) ? 1 : 0;
+}
+
+int WINAPI OnWithinEntry(void*, const char* name, unsigned long long done, unsigned long long size) {
+  return entryFunction && entryFunction(entryContext, name, done, size) ? 1 : 0;
 }
 
 }  // namespace
@@ -51,6 +59,14 @@ void SetArchiverProgress(ArchiverProgressFunction function, void* context) {
   }
   auto set = reinterpret_cast<ProgressEntry>(reinterpret_cast<void*>(Sys().GetProcAddress(library, "ArchiverSetProgress")));
   if (set) set(function ? OnEntryDone : nullptr, nullptr);
+}
+
+void SetArchiverEntryProgress(ArchiverEntryProgressFunction function, void* context) {
+  if (!library) return;
+  entryFunction = function;
+  entryContext = context;
+  auto set = reinterpret_cast<EntryEntry>(reinterpret_cast<void*>(Sys().GetProcAddress(library, "ArchiverSetEntryProgress")));
+  if (set) set(function ? OnWithinEntry : nullptr, nullptr);
 }
 
 bool ArchiverLibraryLoaded() { return entry != nullptr; }

@@ -25,6 +25,9 @@ class FileSource : public lha::Source {
   explicit FileSource(int fd) : fd_(fd) {}
   long long Read(uint8_t* buf, size_t n) override { return ::read(fd_, buf, n); }
   bool Rewind() override { return ::lseek(fd_, 0, SEEK_SET) == 0; }
+  bool Seek(unsigned long long pos) override {
+    return ::lseek(fd_, static_cast<off_t>(pos), SEEK_SET) == static_cast<off_t>(pos);
+  }
 
  private:
   int fd_;

@@ -29,6 +29,12 @@ bool EntryDone(void*, const char* name, unsigned long long bytes) {
   return cancelRequested;
 }
 
+bool WithinEntry(void*, const char* name, unsigned long long done, unsigned long long) {
+  const Text stored = name ? name : "";
+  ProgressWithin(currentNamer ? currentNamer(stored, namerContext) : stored, done);
+  return cancelRequested;
+}
+
 }  // namespace
 
 void SetProgressSink(ProgressSink* sink) {
@@ -45,6 +51,10 @@ void ProgressAdvance(const Text& file, uint64_t bytes) {
   ++tally.files;
   tally.bytes += bytes;
   if (current) current->Advance(file, bytes);
+}
+
+void ProgressWithin(const Text& file, uint64_t done) {
+  if (current) current->Within(file, done);
 }
 
 void ProgressFinished(const Text& summary) {
@@ -69,8 +79,14 @@ ProgressNames::~ProgressNames() {
 }
 
 // Set with a sink or without: the tallies count the entries either way.
-ArchiverProgress::ArchiverProgress() { SetArchiverProgress(EntryDone, nullptr); }
+ArchiverProgress::ArchiverProgress() {
+  SetArchiverProgress(EntryDone, nullptr);
+  SetArchiverEntryProgress(WithinEntry, nullptr);
+}
 
-ArchiverProgress::~ArchiverProgress() { SetArchiverProgress(nullptr, nullptr); }
+ArchiverProgress::~ArchiverProgress() {
+  SetArchiverProgress(nullptr, nullptr);
+  SetArchiverEntryProgress(nullptr, nullptr);
+}
 
 }  // namespace quillet

@@ -14,6 +14,8 @@ class ProgressSink {
   virtual void Step(const Text& step, uint64_t totalBytes) = 0;
   // One more file of the step is done.
   virtual void Advance(const Text& file, uint64_t bytes) = 0;
+  // A large file is under way: done of its bytes so far (its Advance follows when it is done).
+  virtual void Within(const Text& /*file*/, uint64_t /*done*/) {}
   // The run ended well; a short line of what it did, for the user to read when they like.
   virtual void Finished(const Text& /*summary*/) {}
 };
@@ -22,6 +24,7 @@ class ProgressSink {
 void SetProgressSink(ProgressSink* sink);
 void ProgressStep(const Text& step, uint64_t totalBytes = 0);
 void ProgressAdvance(const Text& file, uint64_t bytes);
+void ProgressWithin(const Text& file, uint64_t done);
 void ProgressFinished(const Text& summary);
 
 // Files and bytes advanced since the last step.
@@ -60,7 +63,8 @@ extern const char kStepPlanning[];
 extern const char kStepWiping[];
 
 // While it lives, the archiver library reports each entry it handles as progress, and
-// stops after the entry during which the user asked to stop.
+// the bytes of a large one while it handles it, and stops within the entry during which
+// the user asked to stop (a library without in-entry reports stops after it).
 class ArchiverProgress {
  public:
   ArchiverProgress();

@@ -42,3 +42,13 @@ extern "C" void WINAPI ArchiverSetProgress(unlha::ProgressCallback callback, voi
 extern "C" void WINAPI ArchiverSetStoppableProgress(unlha::StoppableProgressCallback callback, void* context) {
   unlha::SetStoppableProgressCallback(callback, context);
 }
+
+// Asks for calls of `callback` while a later command packs, extracts or tests an entry:
+// with its stored name, the bytes of it done so far and its original size, every 256 KiB
+// or tenth of a second, whichever comes first. A non-zero answer stops the command there:
+// it returns kCancelled, the entry is not written (nor the archive being written), and
+// entries extracted before it stay, each whole. Independent of the two entries above;
+// null stops the calls. Exported by name only.
+extern "C" void WINAPI ArchiverSetEntryProgress(unlha::EntryProgressCallback callback, void* context) {
+  unlha::SetEntryProgressCallback(callback, context);
+}

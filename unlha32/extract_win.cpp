@@ -120,8 +120,12 @@ class Extractor {
     }
     if (job_.command == 't') {
       if (e.isDirectory || e.isSymlink) return SkipData(reader, e);
-      NullSink sink;
-      bool sound = Checked(reader.Extract(sink), e, 0);
+      NullSink dropped;
+      EntryProgress progress(e.path, e.size);
+      ProgressSink sink(dropped, progress);
+      lha::Status st = reader.Extract(sink);
+      if (progress.stopped()) return Stopped();
+      bool sound = Checked(st, e, 0);
       return ReportEntryDone(e.path, e.size) ? Stopped() : sound;
     }
     if (e.isSymlink) {
@@ -156,9 +160,13 @@ class Extractor {
     DWORD attributes = e.attributes & kRestoredAttributes;
     AtomicFile out;
     if (!out.Create(target, r_, attributes)) return SkipData(reader, e);
-    FileSink sink(out.handle());
+    FileSink file(out.handle());
+    EntryProgress progress(e.path, e.size);
+    ProgressSink sink(file, progress);
     lha::Status st = reader.Extract(sink);
-    if (st != lha::Status::Ok) return Checked(st, e, sink.error());
+    // Stopped within the entry: its temporary file goes, nothing takes the final name.
+    if (progress.stopped()) return Stopped();
+    if (st != lha::Status::Ok) return Checked(st, e, file.error());
     SetDosTime(out.handle(), e.dosTime);
     if (!out.Commit(true, r_)) return r_.code() != kDiskFull;
     if (attributes & FILE_ATTRIBUTE_READONLY) Sys().SetFileAttributesA(target.c_str(), attributes);

@@ -200,10 +200,13 @@ class Packer {
         r_.Fail(kSourceUnreadable, CallFailed("CreateFileA", it.source, err));
         continue;
       }
-      FileSource data(f.get());
+      FileSource file(f.get());
+      EntryProgress progress(it.meta.path, it.meta.size);
+      ProgressSource data(file, progress);
       lha::Status st = w.AddFile(it.meta, data, CodecMethod(sw_.method));
+      if (progress.stopped()) return Stopped();
       if (st == lha::Status::ReadError) {
-        r_.Fail(kSourceUnreadable, CallFailed("ReadFile", it.source, data.error()));
+        r_.Fail(kSourceUnreadable, CallFailed("ReadFile", it.source, file.error()));
         return false;
       }
       if (st == lha::Status::TooLarge) {
@@ -212,12 +215,14 @@ class Packer {
       }
       if (!Added(st, it.meta.path)) return false;
       ++files_;
-      if (ReportEntryDone(it.meta.path, it.meta.size)) {
-        r_.Fail(kCancelled, "stopped at the caller's request; nothing written");
-        return false;
-      }
+      if (ReportEntryDone(it.meta.path, it.meta.size)) return Stopped();
     }
     return true;
+  }
+
+  bool Stopped() {
+    r_.Fail(kCancelled, "stopped at the caller's request; nothing written");
+    return false;
   }
 
   bool Added(lha::Status st, const std::string& what) {

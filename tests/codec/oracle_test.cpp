@@ -65,6 +65,41 @@ TEST_P(OracleReadsOurs, LhasaAndBsdtarExtractExactlyWhatWeWrote) {
   }
 }
 
+// Large files stored after a first look, and one packed again from its start after the
+// look found a later part that shrinks, beside a packed one: both tools read them exactly.
+TEST_P(OracleReadsOurs, LargeFilesStoredOrPackedAfterALookReadBackInBothTools) {
+  if (!HaveTool("lhasa") || !HaveTool("bsdtar")) GTEST_FAIL() << "lhasa or bsdtar is not installed";
+  TempDir tmp;
+  ASSERT_FALSE(tmp.path().empty());
+  const std::vector<TestFile> files = {
+      {"noise.bin", RandomBytes(1u << 20, 60)},
+      {"far.bin", FarRepeats(12)},
+      {"late.bin", Joined({RandomBytes(700000, 61), TextBytes(500000, 62)})},
+      {"text.txt", TextBytes(700000, 63)},
+  };
+  const std::string archive = tmp.path() + "/large.lzh";
+  ASSERT_TRUE(WriteArchive(archive, PackFiles(files, GetParam())));
+  std::string out;
+  ASSERT_EQ(RunCommand("lhasa v " + Quote(archive), &out), 0) << out;
+  const std::string packed = GetParam() == lha::Method::Lh7 ? "-lh7-" : "-lh5-";
+  for (const auto& [name, method] : {std::pair<std::string, std::string>{"noise.bin", "-lh0-"},
+                                     {"far.bin", "-lh0-"}, {"late.bin", packed}, {"text.txt", packed}}) {
+    // One line per entry: its method, then its name last.
+    size_t at = out.find(" " + name + "\n");
+    ASSERT_NE(at, std::string::npos) << name << "\n" << out;
+    const std::string line = out.substr(out.rfind('\n', at) + 1, at - out.rfind('\n', at));
+    EXPECT_NE(line.find(method), std::string::npos) << name << ": " << line;
+  }
+  EXPECT_EQ(RunCommand("lhasa t " + Quote(archive), &out), 0) << out;
+  EXPECT_EQ(out.find("rror"), std::string::npos) << out;
+  for (const std::string tool : {"lhasa xq", "bsdtar -xf"}) {
+    const std::string to = tmp.path() + "/" + tool.substr(0, 5);
+    fs::create_directory(to);
+    ASSERT_EQ(RunCommand("cd " + Quote(to) + " && " + tool + " " + Quote(archive), &out), 0) << out;
+    EXPECT_TRUE(ReadTree(to) == ExpectedTree(files, UnixName)) << tool;
+  }
+}
+
 // Shapes that reach the packer's choices: blocks cut between kinds of data and at the
 // edge of a batch of symbols, a repeat exactly at the farthest distance and one just
 // beyond it, matches of the shortest and longest lengths, cheap bytes where a short

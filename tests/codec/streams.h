@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,23 @@ struct TestFile {
   Bytes data;
   bool folder = false;
 };
+
+inline Bytes Joined(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+// Noise blocks of 64 KiB with one block repeated 128 KiB apart: out of reach of either window.
+inline Bytes FarRepeats(size_t blocks) {
+  const Bytes repeated = RandomBytes(65536, 90);
+  Bytes all;
+  for (size_t i = 0; i < blocks; ++i) {
+    const Bytes block = i % 2 ? repeated : RandomBytes(65536, 91 + i);
+    all.insert(all.end(), block.begin(), block.end());
+  }
+  return all;
+}
 
 // The varied set every writer test packs: sizes around the window and the block, data
 // that does and does not compress, nested and empty folders, Shift-JIS names whose trail

@@ -41,7 +41,7 @@ Status PackLzh(Source& src, PackedOut& out, unsigned long long maxSize, PackResu
     EncodeBlocks(block, P::kNP, P::kPBit, bits, last, lengths);
     prices.FromBlock(lengths.c, lengths.p, last.c, P::kNP);
     block.Clear();
-    return drain();
+    return drain() && out.BlockDone(mf.BytesRead() - mf.Ahead(), packed);
   };
 
   // Lazy matching: a match is held while the next position is tried for one that

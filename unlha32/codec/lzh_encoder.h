@@ -15,6 +15,9 @@ namespace lha {
 struct PackedOut {
   virtual ~PackedOut() = default;
   virtual bool Put(const uint8_t* p, size_t n, unsigned long long inputRead) = 0;
+  // After each block: consumed bytes of input are now packed into `packed` bytes.
+  // Returning false stops the packing.
+  virtual bool BlockDone(unsigned long long /*consumed*/, unsigned long long /*packed*/) { return true; }
 };
 
 struct PackResult {

@@ -173,5 +173,87 @@ TEST_F(CancelTest, ARestoreStoppedDuringItsCopyBackStopsAfterAFileAndNamesTheArc
   EXPECT_EQ(Tree(game_), before);
 }
 
+// Watches one step for the bytes of a large file as the library reports them within it,
+// and asks for the stop at the n-th such report (0: never).
+struct WithinSink : ProgressSink {
+  std::string step, current;
+  size_t n = 0;
+  std::vector<uint64_t> done;
+  std::vector<std::string> names;
+  bool asked = false;
+  void Step(const Text& s, uint64_t) override { current = s; }
+  void Advance(const Text&, uint64_t) override {}
+  void Within(const Text& file, uint64_t bytes) override {
+    if (current != step) return;
+    done.push_back(bytes);
+    names.push_back(file);
+    if (done.size() == n) {
+      asked = true;
+      RequestCancel();
+    }
+  }
+};
+
+// Lines that pack to a fraction: the library takes a while over 4 MB of them.
+std::string LargeSave() {
+  std::string s;
+  for (int i = 0; s.size() < (4u << 20); ++i) s += "slot " + std::to_string(i % 977) + " item " + std::to_string(i) + "\r\n";
+  return s;
+}
+
+TEST_F(CancelTest, ALargeFileMovesTheProgressWithinItAndAStopThereEndsTheRunAsAStopBetweenFilesDoes) {
+  PutFile(game_ + "\\save\\big.sav", LargeSave());
+  const Entries files = Tree(game_);
+  auto watch = [](const char* step, size_t n, auto run) {
+    WithinSink sink;
+    sink.step = step;
+    sink.n = n;
+    SetProgressSink(&sink);
+    run();
+    SetProgressSink(nullptr);
+    return sink;
+  };
+  int second = 20;
+  for (const char* step : {kStepPacking, kStepTesting}) {
+    fixedTime.second = second++;
+    WithinSink sink = watch(step, 2, [] { RunBackup(0); });
+    EXPECT_TRUE(sink.asked) << step;
+    EXPECT_EQ(ListArchives('c', DefinitionCatalogue[0]), std::vector<std::string>{"260105_080142.LZH"}) << step;
+    EXPECT_EQ(ReadBytes(first_), firstBytes_) << step;
+    EXPECT_EQ(Tree(store_).size(), 1u) << step << ": nothing else in the store, no temporary file";
+    EXPECT_EQ(Tree(game_), files) << step;
+    ExpectWorkAreasGone(step);
+    EXPECT_TRUE(recorder_.boxes.empty()) << step;
+    recorder_.boxes.clear();
+  }
+  // Not stopped: the bytes go forward within the file, named by the user's path.
+  for (const char* step : {kStepPacking, kStepTesting}) {
+    fixedTime.second = second++;
+    WithinSink sink = watch(step, 0, [] { RunBackup(0); });
+    ASSERT_GE(sink.done.size(), 4u) << step;
+    for (size_t i = 1; i < sink.done.size(); ++i) EXPECT_GT(sink.done[i], sink.done[i - 1]) << step;
+    EXPECT_LE(sink.done.back(), LargeSave().size()) << step;
+    EXPECT_NE(sink.names[0].find(game_ + "\\save\\big.sav"), std::string::npos) << sink.names[0];
+  }
+  const std::string last = "260105_0801" + std::to_string(second - 1) + ".LZH";
+  ASSERT_EQ(ListArchives('c', DefinitionCatalogue[0]).size(), 3u);
+  // A restore stopped within the large file, as it is unpacked or kept aside, replaced nothing.
+  PutFile(game_ + "\\save\\big.sav", LargeSave() + "changed");
+  const Entries changed = Tree(game_);
+  int minute = 40;
+  for (const char* step : {kStepUnpacking, kStepKeeping}) {
+    fixedTime.minute = minute++;
+    WithinSink sink = watch(step, 2, [&] { RestoreArchive(0, 'c', last); });
+    EXPECT_TRUE(sink.asked) << step;
+    EXPECT_EQ(Tree(game_), changed) << step;
+    EXPECT_EQ(ListArchives('c', DefinitionCatalogue[0]).size(), 3u) << step << ": no safety archive left";
+    ExpectWorkAreasGone(step);
+    EXPECT_TRUE(recorder_.boxes.empty()) << step;
+    recorder_.boxes.clear();
+  }
+  fixedTime.second = 42;
+  fixedTime.minute = 1;
+}
+
 }  // namespace
 }  // namespace quillet

@@ -2,7 +2,8 @@
 # Codec benchmarks, side by side with other tools on the same files, in one run:
 #   for programs, text and saves alone: -lh5- and -lh7- archive sizes against jlha's
 #   (same names) and packing speed against zip -r -6;
-#   the whole corpus: packing against zip -6 and gzip -6 (MB/s);
+#   the whole corpus: packing against zip -6 and gzip -6 (MB/s); four large files that
+#   do not shrink against zip -6;
 #   decoding against bsdtar (to /dev/null and to files); peak memory on a 1 GiB file.
 #   a restore under Wine: Unlha32.dll's "x -y1" of 5,000 files in 769 folders against
 #   Wine's own "xcopy /E" of the same tree, and "a" beside them (ratios to xcopy).
@@ -179,6 +180,30 @@ for t in lh5 lh7 zip gzip; do
   case $t in lh5) f=ours.lzh;; lh7) f=ours7.lzh;; zip) f=z.zip;; gzip) f=t.tar.gz;; esac
   printf '%-28s %10.2f %14s %12d\n' "$t" "$s" "$(rate "$bytes" "$s")" "$(size_of $f)"
 done
+
+# A few large files that do not shrink (noise, and a block repeated beyond either window):
+# ours should store them at about the cost of reading them, well ahead of zip -6.
+mkdir large
+python3 - large <<'PY'
+import os, random, sys
+r = random.Random(11)
+for i in range(4):
+    block = r.randbytes(1 << 16)
+    with open(os.path.join(sys.argv[1], "big%d.dat" % i), "wb") as out:
+        for j in range(384):
+            out.write(block if j % 2 else r.randbytes(1 << 16))
+PY
+large_bytes=$(du -sb large | cut -f1)
+pack_large_lh5() { rm -f l.lzh; "$lhapack" c -lh5 l.lzh large; }
+pack_large_lh7() { rm -f l7.lzh; "$lhapack" c -lh7 l7.lzh large; }
+pack_large_zip() { rm -f l.zip; zip -r -6 -q l.zip large; }
+printf '\n%-28s %10s %14s %12s\n' "4 large files, no shrinking" "seconds" "speed" "size"
+for t in lh5 lh7 zip; do
+  s=$(seconds pack_large_$t)
+  case $t in lh5) f=l.lzh;; lh7) f=l7.lzh;; zip) f=l.zip;; esac
+  printf '%-28s %10.2f %14s %12d\n' "$t" "$s" "$(rate "$large_bytes" "$s")" "$(size_of $f)"
+done
+rm -rf large
 
 printf '\n%-28s %10s %14s\n' "decoding ours.lzh" "seconds" "speed"
 for t in unpack_null bsdtar_null unpack_files bsdtar_files; do

@@ -43,7 +43,7 @@ class PackedSink : public PackedOut {
       allowed = static_cast<size_t>(std::min<unsigned long long>(room, held_.size()));
     }
     if (allowed > 0) {
-      if (!out_.Write(held_.data(), allowed)) return Fail();
+      if (!out_.Write(held_.data(), allowed)) return false;
       written_ += allowed;
       held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(allowed));
     }
@@ -60,7 +60,7 @@ class PackedSink : public PackedOut {
     return !flatStart_;
   }
   bool FlushAll() {
-    if (!held_.empty() && !out_.Write(held_.data(), held_.size())) return Fail();
+    if (!held_.empty() && !out_.Write(held_.data(), held_.size())) return false;
     written_ += held_.size();
     held_.clear();
     return true;
@@ -70,15 +70,11 @@ class PackedSink : public PackedOut {
   bool FlatStart() const { return flatStart_; }
 
  private:
-  bool Fail() {
-    writeFailed_ = true;
-    return false;
-  }
   Sink& out_;
   bool canStore_, probing_;
   std::vector<uint8_t> held_;
   unsigned long long written_ = 0;
-  bool abandoned_ = false, writeFailed_ = false, flatStart_ = false;
+  bool abandoned_ = false, flatStart_ = false;
 };
 
 Status Pack(Method m, Source& data, PackedOut& out, PackResult& r, PackBuffers& buffers) {

@@ -34,12 +34,6 @@ long long ReadAt(HANDLE h, unsigned long long at, std::vector<uint8_t>& buf, Fil
   return static_cast<long long>(got);
 }
 
-bool AllZero(const std::vector<uint8_t>& buf, size_t from, size_t end) {
-  for (size_t i = from; i < end; ++i)
-    if (buf[i] != 0) return false;
-  return true;
-}
-
 // An end marker in the first byte is an empty archive only when nothing but padding follows;
 // otherwise it is a first header whose size was lost, and the entries behind it would vanish.
 bool EmptyArchive(const std::vector<uint8_t>& buf, size_t n) {
@@ -50,10 +44,11 @@ bool EmptyArchive(const std::vector<uint8_t>& buf, size_t n) {
 
 // Where the first header is. A file that is no program starts with it. In a program it is
 // where the program ends: behind our own stub's tag, or at the end of the image the
-// program's headers describe (zero padding allowed); only a program whose headers tell
-// nothing (a .com) is searched for it. No header found is ever checked for soundness
-// here, and none is passed over: a damaged first one is the Reader's to report, never
-// a reason to take a later or a nested one for the start.
+// program's headers describe, past zero padding or another tool's data that shows
+// nothing of a header; only a program whose headers tell nothing (a .com) is searched
+// for it. No header found is ever checked for soundness here, and none is passed over:
+// a damaged first one is the Reader's to report, never a reason to take a later or a
+// nested one for the start.
 enum class Where { Found, None, Damaged, ReadFailed };
 Where LocateStart(HANDLE h, const std::vector<uint8_t>& head, size_t got, bool namedCom, unsigned long long& start,
                   bool& ours, FileSource& src) {
@@ -81,16 +76,14 @@ Where LocateStart(HANDLE h, const std::vector<uint8_t>& head, size_t got, bool n
   std::vector<uint8_t> window(kScanLimit);
   long long n = ReadAt(h, static_cast<unsigned long long>(end), window, src);
   if (n < 0) return Where::ReadFailed;
-  long long first = lha::FindArchiveStart(window.data(), static_cast<size_t>(n));
-  if (first < 0) return Where::None;
-  start = static_cast<unsigned long long>(end);
-  if (AllZero(window, 0, static_cast<size_t>(first))) {
-    start += static_cast<unsigned long long>(first);
-    return Where::Found;
+  size_t behind = 0;
+  switch (lha::FindAppendedArchive(window.data(), static_cast<size_t>(n), behind)) {
+    case lha::Appended::None: return Where::None;
+    case lha::Appended::Damaged: return Where::Damaged;
+    case lha::Appended::Archive: break;
   }
-  // Something else where the archive should begin: a damaged first header, not a reason
-  // to take the later one.
-  return window[0] == 0 ? Where::Damaged : Where::Found;
+  start = static_cast<unsigned long long>(end) + behind;
+  return Where::Found;
 }
 
 }  // namespace

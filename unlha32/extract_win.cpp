@@ -119,7 +119,7 @@ class Extractor {
       return SkipData(reader, e);
     }
     if (job_.command == 't') {
-      if (e.isDirectory || e.isSymlink) return SkipData(reader, e);
+      if (e.isSymlink || (e.isDirectory && !lha::CarriesData(e))) return SkipData(reader, e);
       NullSink dropped;
       EntryProgress progress(e.path, e.size);
       ProgressSink sink(dropped, progress);

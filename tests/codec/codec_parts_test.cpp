@@ -2,9 +2,11 @@
 // Huffman length limits and decode tables, archive search in programs, path cleaning.
 #include <gtest/gtest.h>
 
+#include "tests/codec/hand_built.h"
 #include "tests/codec/streams.h"
 #include "unlha32/codec/bit_writer.h"
 #include "unlha32/codec/byte_input.h"
+#include "unlha32/codec/header.h"
 #include "unlha32/codec/huffman.h"
 #include "unlha32/codec/method.h"
 
@@ -136,6 +138,51 @@ TEST(FindArchiveStart, FindsTheFirstRealHeader) {
   EXPECT_NE(lha::FindArchiveStart(damaged.data(), damaged.size()), static_cast<long long>(stub.size()));
   EXPECT_EQ(lha::FindMethodId(damaged.data(), damaged.size()), 500) << "the decoy comes first";
   EXPECT_EQ(lha::FindMethodId(damaged.data() + 600, damaged.size() - 600), static_cast<long long>(stub.size() - 600));
+}
+
+// Behind a program's image: zero padding or a tool's own data is passed over, anything that
+// could be a damaged first header is not, so the Reader reports it where it is.
+TEST(FindAppendedArchive, PassesOverPaddingAndToolDataButNeverADamagedHeader) {
+  const Bytes first = Level0("first.txt", ToBytes("the first file"), 0x20);
+  const Bytes archive = Archive({first, Level2("second.txt", ToBytes("the second file"))});
+  const Bytes data = ToolDataAfterImage();
+  auto join = [](std::initializer_list<Bytes> parts) {
+    Bytes b;
+    for (const Bytes& p : parts) b.insert(b.end(), p.begin(), p.end());
+    return b;
+  };
+  Bytes lostLevel = archive;
+  lostLevel[lha::kLevelOffset] = 9;
+  Bytes lostMethod = archive;
+  lostMethod[3] = 'x';  // "-lx0-": no method id left, its sizes still tell where it ends
+  Bytes noSize = archive;
+  noSize[0] = 0;
+  Bytes quotesMethod = ToBytes("Unpacks -lh5- archives of any size.\r\n");
+  const struct {
+    const char* what;
+    Bytes bytes;
+    lha::Appended want;
+    size_t at;
+  } cases[] = {
+      {"the archive at once", archive, lha::Appended::Archive, 0},
+      {"zero padding", join({Bytes(64, 0), archive}), lha::Appended::Archive, 64},
+      {"the tool's data", join({data, archive}), lha::Appended::Archive, data.size()},
+      // A zero first is where a size was lost: a damaged first header, not padding.
+      {"a zero, then the tool's data", join({Bytes(16, 0), data, archive}), lha::Appended::Damaged, 0},
+      {"a damaged level", lostLevel, lha::Appended::Archive, 0},
+      {"the tool's data, then a damaged level", join({data, lostLevel}), lha::Appended::Archive, 0},
+      {"a damaged method id", lostMethod, lha::Appended::Archive, 0},
+      {"data quoting a method id", join({quotesMethod, archive}), lha::Appended::Archive, 0},
+      {"a zero size", join({noSize}), lha::Appended::Archive, 0},
+      {"a single zero, then the tool's data", join({Bytes(1, 0), data, archive}), lha::Appended::Damaged, 0},
+      {"only the tool's data", data, lha::Appended::None, 0},
+      {"nothing", Bytes(), lha::Appended::None, 0},
+  };
+  for (const auto& c : cases) {
+    size_t at = 12345;
+    EXPECT_EQ(lha::FindAppendedArchive(c.bytes.data(), c.bytes.size(), at), c.want) << c.what;
+    EXPECT_EQ(at, c.at) << c.what;
+  }
 }
 
 TEST(ProgramImageEnd, TheProgramsOwnHeadersTell) {

@@ -2,6 +2,7 @@
 // 1 and 2, stored data. For readers' tests, and for damaging one field on purpose.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,7 +48,7 @@ inline Bytes Level0(const std::string& name, const Bytes& data, uint8_t attr, co
 
 // A level-1 entry, stored, with extended headers given as (type, payload).
 inline Bytes Level1(const std::string& method, const std::string& name, const Bytes& data,
-                    const std::vector<std::pair<uint8_t, Bytes>>& exts) {
+                    const std::vector<std::pair<uint8_t, Bytes>>& exts, char os = 'M') {
   Bytes extBytes;
   for (size_t i = 0; i < exts.size(); ++i) {
     extBytes.push_back(exts[i].first);
@@ -64,7 +65,7 @@ inline Bytes Level1(const std::string& method, const std::string& name, const By
   h.push_back(static_cast<uint8_t>(name.size()));
   h.insert(h.end(), name.begin(), name.end());
   Put16(h, CrcOf(data));
-  h.push_back('M');
+  h.push_back(static_cast<uint8_t>(os));
   Put16(h, exts.empty() ? 0 : static_cast<uint32_t>(exts[0].second.size() + 3));
   h[0] = static_cast<uint8_t>(h.size() - 2);
   SetChecksum(h);
@@ -182,6 +183,40 @@ inline Bytes Archive(std::initializer_list<Bytes> entries, bool endMarker = true
   for (const Bytes& e : entries) a.insert(a.end(), e.begin(), e.end());
   if (endMarker) a.push_back(0);
   return a;
+}
+
+// A Windows program of two sections ending at 0x800, as its PE headers say: code and
+// data without a method id, a program any LHA reader may search from its first byte.
+inline Bytes PeProgram() {
+  Bytes p(0x800, 0);
+  auto put = [&](size_t at, uint32_t v, int bytes) {
+    for (int k = 0; k < bytes; ++k) p[at + k] = static_cast<uint8_t>(v >> (8 * k));
+  };
+  p[0] = 'M';
+  p[1] = 'Z';
+  put(0x3C, 0x80, 4);
+  p[0x80] = 'P';
+  p[0x81] = 'E';
+  put(0x84, 0x8664, 2);  // machine
+  put(0x86, 2, 2);       // sections
+  put(0x94, 0xF0, 2);    // optional header size
+  const size_t table = 0x84 + 20 + 0xF0;
+  const uint32_t sections[2][2] = {{0x200, 0x400}, {0x600, 0x200}};  // raw offset, raw size
+  for (size_t i = 0; i < 2; ++i) {
+    put(table + i * 40 + 16, sections[i][1], 4);
+    put(table + i * 40 + 20, sections[i][0], 4);
+  }
+  std::fill(p.begin() + 0x200, p.begin() + 0x600, 0x90);
+  for (size_t i = 0x600; i < 0x800; ++i) p[i] = static_cast<uint8_t>(i * 7);
+  return p;
+}
+
+// What some tools keep between their program's image and the archive: settings and a
+// banner, no header among them.
+inline Bytes ToolDataAfterImage() {
+  Bytes d = ToBytes("\x01SFX\r\n[Setup]\r\nTitle=Unpack me\r\nFolder=C:\\Temp\r\nRun=setup.exe\r\n");
+  for (int i = 0; i < 300; ++i) d.push_back(static_cast<uint8_t>(0xA5 ^ i));
+  return d;
 }
 
 }  // namespace codec_test

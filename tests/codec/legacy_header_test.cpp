@@ -1,6 +1,6 @@
 // Headers as older tools and other systems wrote them: level 3, OS-9's misstated level-2
 // totals, Amiga notes after a NUL in the name, 0xFF separators, 64-bit sizes, folders
-// stored as empty files, PMarc's comments. Each archive has a plain entry behind the odd one, so that a
+// stored as files (empty, or with data on the Amiga), PMarc's comments. Each archive has a plain entry behind the odd one, so that a
 // reader that lost its place in the stream shows it.
 #include <gtest/gtest.h>
 
@@ -66,6 +66,16 @@ std::vector<Case> Cases() {
       {"PmarcCommentIsNoUnixArea", Level0("PM.TXT", kData, 0x20, ToBytes("U\xB1\xB2\xB3\xB4\xB5\xB6\xA7"), "-pm0-"),
        {"PM.TXT", false, n, lha::Status::Ok}},
       {"EmptyFileStaysAFile", Level0("EMPTY.TXT", {}, 0x20), {"EMPTY.TXT", false, 0, lha::Status::Ok}},
+      // Old Amiga tools: a folder as a stored entry with a size and data, which lhasa tests
+      // but makes no file of.
+      {"AmigaFolderStoredWithData", Level1("-lh0-", "d/", kData, {}, 'A'), {"d", true, n, lha::Status::Ok}},
+      {"AmigaFolderStoredWithDamagedData", [&] {
+         Bytes b = Level1("-lh0-", "d/", kData, {}, 'A');
+         b[b.size() - 1] ^= 0x01;
+         return b;
+       }(),
+       {"d", true, n, lha::Status::DataCrc}},
+      {"StoredEntryWithDataEndingInASeparator", Level0("OLD/", kData, 0x20), {"OLD", true, n, lha::Status::Ok}},
       {"AmigaArchivedBitIsNoFolder", Level2With("-lh0-", {}, 0, none, {{0x01, ToBytes("e")}, {0x40, {0x10, 0}}}, 0, 'A'),
        {"e", false, 0, lha::Status::Ok}},
   };

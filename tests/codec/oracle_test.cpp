@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "tests/codec/archive_util.h"
+#include "tests/codec/hand_built.h"
 #include "tests/codec/native_tools.h"
 #include "tests/codec/pm2_stream.h"
 #include "tests/codec/quirk_streams.h"
@@ -242,13 +243,17 @@ struct CorpusCounts {
 
 // Reads the archive inside `file` (searching past a program stub), extracts each entry
 // and compares it with lhasa's extraction in `lhasaDir`.
-void CompareWithLhasa(const std::string& file, const std::string& lhasaDir, CorpusCounts& counts) {
+// `start` is where the archive begins when the caller knows it.
+void CompareWithLhasa(const std::string& file, const std::string& lhasaDir, CorpusCounts& counts,
+                      long long start = -1) {
   Bytes bytes = ReadFileBytes(file);
-  long long start = lha::FindArchiveStart(bytes.data(), bytes.size());
-  ASSERT_GE(start, 0);
-  const std::string ext = fs::path(file).extension().string();
-  if (ext != ".exe" && ext != ".com") EXPECT_EQ(start, 0);
-  else EXPECT_GT(start, 0);
+  if (start < 0) {
+    start = lha::FindArchiveStart(bytes.data(), bytes.size());
+    ASSERT_GE(start, 0);
+    const std::string ext = fs::path(file).extension().string();
+    if (ext != ".exe" && ext != ".com") EXPECT_EQ(start, 0);
+    else EXPECT_GT(start, 0);
+  }
   bytes.erase(bytes.begin(), bytes.begin() + start);
 
   std::map<std::string, std::string> byLowerName;  // lhasa lower-cases names of DOS tools
@@ -311,6 +316,74 @@ TEST(OurReaderOnTheirs, CorpusDecodesAsLhasaDoes) {
   EXPECT_GT(counts.compared, 40);
   // The older methods in the corpus, each met with real data.
   for (const char* m : {"-lh1-", "-lz4-", "-lz5-", "-lzs-", "-pm1-"}) EXPECT_GT(counts.comparedBy[m], 1) << m;
+}
+
+// Another tool's Windows self-extractor that keeps data of its own between its image and
+// the archive: the archive is found behind that data, and reads as lhasa reads it.
+TEST(OurReaderOnTheirs, AnotherToolsProgramWithDataBeforeTheArchiveReadsAsLhasaDoes) {
+  if (!HaveTool("lhasa")) GTEST_FAIL() << "lhasa is not installed";
+  const Bytes program = PeProgram(), data = ToolDataAfterImage();
+  for (const char* rel : {"lha255e/subdir.lzh", "lha_unix114i/h2_lh5.lzh", "lha213/lh5_long.lzh", "lharc113/lh1.lzh"}) {
+    SCOPED_TRACE(rel);
+    const Bytes archive = ReadFileBytes(CorpusDir() + "/" + rel);
+    ASSERT_FALSE(archive.empty()) << "missing from the corpus";
+    Bytes sfx = program;
+    sfx.insert(sfx.end(), data.begin(), data.end());
+    sfx.insert(sfx.end(), archive.begin(), archive.end());
+    TempDir tmp;
+    const std::string file = tmp.path() + "/sfx.exe";
+    ASSERT_TRUE(WriteFileBytes(file, sfx));
+
+    const long long end = lha::ProgramImageEnd(sfx.data(), sfx.size());
+    ASSERT_EQ(end, static_cast<long long>(program.size()));
+    size_t at = 0;
+    ASSERT_EQ(lha::FindAppendedArchive(sfx.data() + end, sfx.size() - static_cast<size_t>(end), at),
+              lha::Appended::Archive);
+    EXPECT_EQ(at, data.size());
+
+    const std::string byLhasa = tmp.path() + "/lhasa";
+    fs::create_directory(byLhasa);
+    std::string out;
+    ASSERT_EQ(RunCommand("cd " + Quote(byLhasa) + " && lhasa xq " + Quote(file), &out), 0) << out;
+    size_t lhasaFiles = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(byLhasa)) lhasaFiles += entry.is_regular_file();
+    ASSERT_GT(lhasaFiles, 0u) << "lhasa extracted nothing";
+    CorpusCounts counts;
+    CompareWithLhasa(file, byLhasa, counts, end + static_cast<long long>(at));
+    EXPECT_EQ(static_cast<size_t>(counts.compared), lhasaFiles) << "lhasa extracted what we did not";
+  }
+}
+
+// Old Amiga tools stored folders as stored entries with a size and data; lhasa makes the
+// folder (for the files beneath it), no file of it.
+TEST(OurReaderOnTheirs, AmigaFoldersStoredWithDataReadAsLhasaReadsThem) {
+  if (!HaveTool("lhasa")) GTEST_FAIL() << "lhasa is not installed";
+  const Bytes note = ToBytes("a folder's own bytes");
+  const Bytes archive = Archive({
+      Level1("-lh0-", "d/", note, {}, 'A'),
+      Level1("-lh0-", "d/f.txt", ToBytes("beneath the folder"), {}, 'A'),
+      Level0("next.txt", ToBytes("after the folder"), 0x20),
+  });
+  TempDir tmp;
+  const std::string file = tmp.path() + "/amiga.lha";
+  ASSERT_TRUE(WriteFileBytes(file, archive));
+  const std::string byLhasa = tmp.path() + "/lhasa";
+  fs::create_directory(byLhasa);
+  std::string out;
+  RunCommand("cd " + Quote(byLhasa) + " && lhasa xq " + Quote(file), &out);  // fails on the folder's "file" only
+  ASSERT_TRUE(fs::is_directory(byLhasa + "/d")) << out;
+  ASSERT_TRUE(fs::is_regular_file(byLhasa + "/d/f.txt")) << out;
+  EXPECT_EQ(RunCommand("lhasa t " + Quote(file), &out), 0) << "lhasa tests the folder's data: " << out;
+
+  CorpusCounts counts;
+  CompareWithLhasa(file, byLhasa, counts, 0);
+  EXPECT_EQ(counts.compared, 2);
+  lha::Status end;
+  auto entries = ReadArchive(archive, end);
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_TRUE(entries[0].entry.isDirectory);
+  EXPECT_EQ(entries[0].entry.size, note.size()) << "listed with the size it gives";
+  EXPECT_EQ(entries[0].status, lha::Status::Ok) << "its data is checked";
 }
 
 TEST(OurReaderOnTheirs, JlhaArchivesOfEveryLevelAndMethodDecode) {

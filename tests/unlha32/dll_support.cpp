@@ -1,4 +1,5 @@
 #include "tests/unlha32/dll_support.h"
+#include "tests/codec/hand_built.h"
 #include "tests/support/system_fixtures.h"
 
 #include <algorithm>
@@ -85,6 +86,7 @@ const char* HolderName(Holder h) {
     case Holder::OurProgram: return "our self-extracting program";
     case Holder::DosProgram: return "an MS-DOS self-extractor";
     case Holder::WindowsProgram: return "another tool's Windows self-extractor";
+    case Holder::WindowsProgramWithData: return "another tool's Windows self-extractor with its data before the archive";
     case Holder::ComProgram: return "a .com self-extractor";
   }
   return "?";
@@ -105,29 +107,8 @@ std::vector<unsigned char> DosStub() {
 }
 
 std::vector<unsigned char> WindowsStub() {
-  std::vector<unsigned char> stub(0x800 + 0x40, 0);
-  auto put16 = [&](size_t at, unsigned v) {
-    stub[at] = v & 0xFF;
-    stub[at + 1] = v >> 8 & 0xFF;
-  };
-  auto put32 = [&](size_t at, uint32_t v) {
-    put16(at, v & 0xFFFF);
-    put16(at + 2, v >> 16);
-  };
-  stub[0] = 'M';
-  stub[1] = 'Z';
-  put32(0x3C, 0x80);
-  std::copy_n("PE\0\0", 4, stub.begin() + 0x80);
-  put16(0x84, 0x8664);  // machine
-  put16(0x86, 2);       // sections
-  put16(0x94, 0xF0);    // optional header size
-  const size_t table = 0x84 + 20 + 0xF0;
-  const uint32_t sections[2][2] = {{0x200, 0x400}, {0x600, 0x200}};  // raw offset, raw size
-  for (size_t i = 0; i < 2; ++i) {
-    put32(table + i * 40 + 16, sections[i][1]);
-    put32(table + i * 40 + 20, sections[i][0]);
-  }
-  std::fill(stub.begin() + 0x200, stub.begin() + 0x600, 0x90);
+  std::vector<unsigned char> stub = codec_test::PeProgram();
+  stub.resize(stub.size() + 0x40, 0);
   const std::string text = "unpacks -lh5- and -lh7- archives";
   std::copy(text.begin(), text.end(), stub.begin() + 0x300);
   // A level-0 header of "inside.txt", 2 bytes stored, its checksum right.
@@ -163,10 +144,15 @@ std::string Hold(const TestFolder& dir, Holder h, const std::vector<unsigned cha
     at = static_cast<size_t>(it - file.begin());
     return dir.path(name + ".exe");
   }
-  std::vector<unsigned char> file = h == Holder::DosProgram       ? DosStub()
-                                    : h == Holder::WindowsProgram ? WindowsStub()
-                                    : h == Holder::ComProgram     ? ComStub()
-                                                                  : std::vector<unsigned char>();
+  std::vector<unsigned char> file;
+  if (h == Holder::DosProgram) file = DosStub();
+  if (h == Holder::WindowsProgram) file = WindowsStub();
+  if (h == Holder::ComProgram) file = ComStub();
+  if (h == Holder::WindowsProgramWithData) {
+    file = codec_test::PeProgram();
+    const std::vector<unsigned char> data = codec_test::ToolDataAfterImage();
+    file.insert(file.end(), data.begin(), data.end());
+  }
   at = file.size();
   file.insert(file.end(), archive.begin(), archive.end());
   const char* ext = h == Holder::Plain ? ".lzh" : h == Holder::ComProgram ? ".com" : ".exe";

@@ -38,9 +38,10 @@ CallResult Archiver(const std::string& command, size_t size = 2048);
 std::string Corpus(const std::string& rel);
 
 // Where an archive sits: a plain file, or behind a program's own bytes.
-enum class Holder { Plain, OurProgram, DosProgram, WindowsProgram, ComProgram };
-constexpr Holder kHolders[] = {Holder::Plain, Holder::OurProgram, Holder::DosProgram, Holder::WindowsProgram,
-                               Holder::ComProgram};
+enum class Holder { Plain, OurProgram, DosProgram, WindowsProgram, WindowsProgramWithData, ComProgram };
+constexpr Holder kHolders[] = {Holder::Plain,          Holder::OurProgram,
+                               Holder::DosProgram,     Holder::WindowsProgram,
+                               Holder::WindowsProgramWithData, Holder::ComProgram};
 const char* HolderName(Holder h);
 // An MS-DOS program of 1000 bytes, as its header says, quoting a method id in its text.
 std::vector<unsigned char> DosStub();
@@ -48,6 +49,8 @@ std::vector<unsigned char> DosStub();
 // some tools leave before the archive. Its text quotes method ids, and its data holds a
 // header of an archive inside, which must never be taken for the first one.
 std::vector<unsigned char> WindowsStub();
+// Holder::WindowsProgramWithData is codec_test::PeProgram() followed by
+// codec_test::ToolDataAfterImage(): data of the tool's own between image and archive.
 // A .com program: code from the first byte on, nothing that tells where it ends.
 std::vector<unsigned char> ComStub();
 // The archive in holder h, written to dir as `name` with the holder's extension; returns

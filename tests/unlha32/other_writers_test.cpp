@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "tests/codec/hand_built.h"
 #include "tests/codec/quirk_streams.h"
 #include "tests/unlha32/dll_support.h"
 
@@ -104,6 +105,37 @@ TEST(OtherWriters, ADamagedMacBinaryFileIsADataCrcErrorAndNotWritten) {
   EXPECT_EQ(x.code, 0x8008) << x.report;
   EXPECT_EQ(ListTree(out), std::vector<std::string>{"next.txt"}) << "nothing of the damaged file";
   EXPECT_EQ(Archiver("t " + dir.path("d.lzh")).code, 0x8008);
+}
+
+// Old Amiga tools stored a folder as a stored entry with a size and data: it is listed
+// with that size and its data tested, and extracting makes the folder, never a file that
+// would stand where the files beneath it go.
+TEST(OtherWriters, AmigaFoldersStoredWithDataExtractAsFolders) {
+  TestFolder dir;
+  const Bytes note = codec_test::ToBytes("a folder's own bytes");
+  const Bytes inside = codec_test::ToBytes("beneath the folder");
+  for (bool damaged : {false, true}) {
+    SCOPED_TRACE(damaged ? "its data damaged" : "sound");
+    Bytes archive = codec_test::Archive({
+        codec_test::Level1("-lh0-", "Saves/", note, {}, 'A'),
+        codec_test::Level1("-lh0-", "Saves/slot1", inside, {}, 'A'),
+        codec_test::Level0("next.txt", codec_test::kPlainNext, 0x20),
+    });
+    const size_t folderData = codec_test::Level1("-lh0-", "Saves/", {}, {}, 'A').size();
+    if (damaged) archive[folderData] ^= 0x01;
+    const std::string file = dir.path(damaged ? "damaged.lha" : "sound.lha");
+    WriteBytes(file, archive);
+    CallResult l = Archiver("l " + file);
+    EXPECT_EQ(l.code, 0) << l.report;
+    EXPECT_EQ(ListedLine(l.report, "Saves").rfind(std::to_string(note.size()) + " ", 0), 0u) << l.report;
+    EXPECT_EQ(Archiver("t " + file).code, damaged ? 0x8008 : 0);
+    const std::string out = dir.path(damaged ? "od\\" : "os\\");
+    CallResult x = Archiver("x " + file + " \"" + out + "\"");
+    EXPECT_EQ(x.code, 0) << x.report;
+    EXPECT_TRUE(FolderExists(out + "Saves"));
+    EXPECT_EQ(ReadBytes(out + "Saves\\slot1"), inside);
+    EXPECT_EQ(ReadBytes(out + "next.txt"), codec_test::kPlainNext);
+  }
 }
 
 }  // namespace

@@ -143,11 +143,12 @@ void FinishPath(const std::string& dir, const std::string& name, long unixMode, 
       path.resize(bar);
     }
   }
-  // Old tools stored a folder as an empty stored file whose name ends in a separator or
-  // that carries the folder attribute (on the Amiga that bit means "archived").
+  // Old tools stored a folder as a stored file whose name ends in a separator (old Amiga
+  // ones with a size and data, which no file may be made of), or as an empty one that
+  // carries the folder attribute (on the Amiga that bit means "archived").
   const bool trailingSeparator = !path.empty() && path.back() == '\\' && !EndsInTrailByte(path);
-  if (!e.isDirectory && !e.isSymlink && StoredMethod(e.method) && e.size == 0 &&
-      (trailingSeparator || (e.osId != 'A' && (e.attributes & 0x10))))
+  if (!e.isDirectory && !e.isSymlink && StoredMethod(e.method) &&
+      (trailingSeparator || (e.size == 0 && e.osId != 'A' && (e.attributes & 0x10))))
     e.isDirectory = true;
   TrimSeparators(path);
   TrimSeparators(e.linkTarget);

@@ -40,10 +40,14 @@ struct Entry {
   uint32_t dosTime = 0;         // MS-DOS date (high word) and time (low word), local time
   int level = 2;
   char osId = 'W';
-  bool isDirectory = false;     // -lhd-
+  bool isDirectory = false;     // -lhd-, or a stored entry old tools meant as a folder
   bool isSymlink = false;       // Unix symlink entry: never created, never followed
   std::string linkTarget;       // a symlink's target as stored, for reports only
 };
+
+// Whether an entry has data to decode: files, and folders old tools stored with data
+// (checked, never written).
+bool CarriesData(const Entry& e);
 
 class Reader {  // one pass over an archive, entry by entry
  public:
@@ -59,7 +63,7 @@ class Reader {  // one pass over an archive, entry by entry
   // the walk: every later call returns the same status.
   Status Next(Entry& e);
   // Decodes the current entry's data into out, CRC checked; streaming, bounded memory.
-  // Once per entry. Folders and links write nothing. UnknownMethod and DataCrc leave the
+  // Once per entry. Links write nothing, nor do folders without data. UnknownMethod and DataCrc leave the
   // archive readable: Next goes on with the following entry.
   // Two kinds of entry from other writers are written as their users expect:
   //  - A Mac archiver (OS id 'm') may wrap a file in MacBinary: only the data fork (or,
@@ -116,6 +120,16 @@ long long FindArchiveStart(const uint8_t* buf, size_t n);
 // The first offset with a method id at +2, whatever follows: where a header with a damaged
 // level could begin. -1 when none.
 long long FindMethodId(const uint8_t* buf, size_t n);
+// What follows a program's image, given as the bytes from where the image ends. Some
+// tools keep data of their own there (settings, a banner) before the archive; what is
+// passed over must show nothing of a header, so that a damaged first header is read (and
+// reported) where it is and a later entry never stands in for it.
+enum class Appended {
+  None,     // no header at all
+  Archive,  // an archive from offset `at` (0: the Reader judges what is there)
+  Damaged,  // a zero where the first header's size should be, with a header behind it
+};
+Appended FindAppendedArchive(const uint8_t* buf, size_t n, size_t& at);
 uint16_t Crc16(const uint8_t* p, size_t n, uint16_t crc = 0);
 
 // An entry path made fit to join under a destination folder: '/' read as '\' (never a

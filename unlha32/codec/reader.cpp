@@ -21,6 +21,8 @@ bool MayNeedZeroWindow(const Entry& e) {
 
 }  // namespace
 
+bool CarriesData(const Entry& e) { return e.packedSize > 0 && e.method != "-lhd-"; }
+
 struct Reader::State {
   explicit State(Source& src) : in(src) {}
   ByteInput in;
@@ -84,7 +86,7 @@ Status Reader::Extract(Sink& out) {
   if (s_->stopped != Status::Ok) return s_->stopped;
   if (!s_->haveEntry || s_->dataTouched) return Status::ReadError;  // once per entry, after Next
   const Entry& e = s_->entry;
-  if (e.isDirectory || e.isSymlink) {
+  if (e.isSymlink || (e.isDirectory && !CarriesData(e))) {
     s_->dataTouched = true;
     return Status::Ok;  // nothing to write: folders are made and links refused by the caller
   }

@@ -36,6 +36,28 @@ long long PeImageEnd(const uint8_t* buf, size_t n, size_t pe) {
   return end == 0 ? -1 : static_cast<long long>(end);
 }
 
+// The length of the entry whose header would sit at p: header and packed data (at level 1
+// the packed size counts the extended headers too). 0 when p holds no level this tells.
+unsigned long long EntryLength(const uint8_t* p) {
+  switch (p[kLevelOffset]) {
+    case 0:
+    case 1: return p[0] + 2ull + Get32(p + 7);
+    case 2: return Get16(p) + static_cast<unsigned long long>(Get32(p + 7));
+    default: return 0;
+  }
+}
+
+// Whether the gap before the header at `first` could hold a damaged first header: a
+// method id whose level was lost, or sizes of a header that end exactly where the found
+// one begins (a damaged method id).
+bool GapMayHoldHeader(const uint8_t* buf, size_t n, size_t first) {
+  long long id = FindMethodId(buf, first + 6 < n ? first + 6 : n);
+  if (id >= 0 && static_cast<size_t>(id) < first) return true;
+  for (size_t i = 0; i < first && i + kPrefixSize <= n; ++i)
+    if (EntryLength(buf + i) == first - i) return true;
+  return false;
+}
+
 }  // namespace
 
 // Level 3 starts with its word size, 4.
@@ -68,6 +90,22 @@ long long FindMethodId(const uint8_t* buf, size_t n) {
   for (size_t i = 0; i + 7 <= n; ++i)
     if (MethodAt(buf + i + 2)) return static_cast<long long>(i);
   return -1;
+}
+
+Appended FindAppendedArchive(const uint8_t* buf, size_t n, size_t& at) {
+  at = 0;
+  long long found = FindArchiveStart(buf, n);
+  if (found < 0) return Appended::None;
+  size_t first = static_cast<size_t>(found);
+  bool padding = true;
+  for (size_t i = 0; i < first && padding; ++i) padding = buf[i] == 0;
+  if (padding) {
+    at = first;
+    return Appended::Archive;
+  }
+  if (buf[0] == 0) return Appended::Damaged;
+  if (!GapMayHoldHeader(buf, n, first)) at = first;
+  return Appended::Archive;
 }
 
 }  // namespace lha

@@ -32,6 +32,7 @@ PathLookups QuietLookups(Text& problem) {
     if (read == RegistryRead::kNoKey) problem = kNotInstalled;
     if (read == RegistryRead::kNoValue) problem = kNoValue;
     if (read == RegistryRead::kBadRoot) problem = kBadRoot;
+    if (read == RegistryRead::kNotShiftJis) problem = kValueNotShiftJis;
   };
   PathLookups quiet;
   quiet.systemFolder = [note](int32_t code) {

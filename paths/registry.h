@@ -1,5 +1,6 @@
 // The registry lookups behind %WIN%, %DRV%, %PRG% and %RG0% to %RG9%. Both tell the
-// user of a failure in a box of their own and then yield "0".
+// user of a failure in a box of their own (a value Shift-JIS cannot hold as an error
+// naming the key and value) and then yield "0".
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +25,11 @@ Text ReadSystemFolder(int32_t code);
 Text ReadRegistryValue(const Text& keyPath, const Text& valueName);
 
 // The same lookups without a box, for a preview: what was found, or why nothing was.
-enum class RegistryRead { kFound, kBadRoot, kNoKey, kNoValue };
+// kNotShiftJis: the value holds a character Shift-JIS cannot hold, so no path of ours
+// could name the place it gives.
+enum class RegistryRead { kFound, kBadRoot, kNoKey, kNoValue, kNotShiftJis };
+// The report of kNotShiftJis; a backup's adds ": <key> / <value's name>".
+extern const char kValueNotShiftJis[];
 RegistryRead LookUpSystemFolder(int32_t code, Text* value);
 RegistryRead LookUpRegistryValue(const Text& keyPath, const Text& valueName, Text* value);
 

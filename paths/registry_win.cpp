@@ -49,7 +49,16 @@ void TraceFailure(const Text& what, const char* call, uint32_t error) {
   WriteLogEntry("レジストリ参照ログ", kLogTrace, CallFailed(what, call, error));
 }
 
+// A value no path of ours can hold, named in the box and the error file: the key, then
+// the value's name.
+void ReportNotShiftJis(const Text& keyPath, const Text& valueName) {
+  WriteLogEntry(Text(kValueNotShiftJis) + ": " + keyPath + " / " + (valueName.empty() ? Text("(既定)") : valueName),
+                kLogError, Text());
+}
+
 }  // namespace
+
+const char kValueNotShiftJis[] = "レジストリの値に Shift-JIS で表せない文字があります";
 
 HKEY RootKeyNamed(const Text& name) {
   for (const RootName& r : kRoots)
@@ -103,6 +112,11 @@ RegistryRead QueryRegistry(HKEY root, const Text& subKey, const Text& valueName,
     if (status) {
       read = RegistryRead::kNoKey;
     } else if ((status = reg.QueryValue(valueName, &type, data, &size))) {
+      // Read, but with a character no path of ours can hold: never a '?' in its place.
+      if (status == ERROR_NO_UNICODE_TRANSLATION) {
+        *error = status;
+        return RegistryRead::kNotShiftJis;
+      }
       read = RegistryRead::kNoValue;
     } else {
       *value = RegistryDataText(type, data, size);
@@ -150,6 +164,11 @@ Text ReadSystemFolder(int32_t code) {
   Text value;
   switch (LookUpSystemFolder(code, &value)) {
     case RegistryRead::kFound: return value;
+    case RegistryRead::kNotShiftJis: {
+      const FolderValue where = SystemFolderValue(code);
+      ReportNotShiftJis(Text("HKEY_LOCAL_MACHINE\\") + where.key, where.value);
+      break;
+    }
     case RegistryRead::kNoValue: ShowMessageBox("キーが開けなかったりします。", "REG Error da", kBoxStyle); break;
     default: ShowMessageBox("キーが開けないでし。", "REG Error desu", kBoxStyle); break;
   }
@@ -164,6 +183,9 @@ Text ReadRegistryValue(const Text& keyPath, const Text& valueName) {
       return value;
     case RegistryRead::kNoValue:
       ShowMessageBox("レジストリの参照に失敗したようです。", "REG Error", kBoxStyle);
+      break;
+    case RegistryRead::kNotShiftJis:
+      ReportNotShiftJis(keyPath, valueName);
       break;
     case RegistryRead::kBadRoot: {
       size_t split = FindChar(keyPath, '\\');

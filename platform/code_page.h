@@ -1,5 +1,6 @@
 // The program's texts are Shift-JIS (code page 932) whatever the system's code page:
-// at the edge to Windows they become UTF-16 with 932 named explicitly, and back.
+// at the edge to Windows they cross through the conversions of sjis/, which the archiver
+// library uses too, here in the program's terms.
 #pragma once
 #include <string>
 
@@ -7,15 +8,15 @@
 
 namespace quillet {
 
-constexpr unsigned kProgramCodePage = 932;
-
+// A text to show (a caption, a message): see sjis::ShownText.
 std::wstring Wide(const Text& text);
+// A name: false (and ERROR_INVALID_NAME set) when the bytes are no Shift-JIS text, so
+// that nothing is opened under a guessed name.
+bool WideName(const char* name, std::wstring& out);
+// Shift-JIS, with each character 932 cannot hold as <U+XXXX>: '<' stands in no Windows
+// name, so such a name opens nothing and is reported by a name a user can read.
 // `lossless` (when given) tells whether 932 could hold every character.
 Text Narrow(const std::wstring& text, bool* lossless = nullptr);
 Text Narrow(const wchar_t* text, bool* lossless = nullptr);
-// A name in Shift-JIS; a character 932 cannot hold shows as <U+XXXX>. "<" stands in no
-// Windows file name, so such a name opens nothing: it is reported by a name a user can
-// read, and never read or written under a mangled one. `lossless` as for Narrow.
-Text NarrowOrMarked(const std::wstring& name, bool* lossless = nullptr);
 
 }  // namespace quillet

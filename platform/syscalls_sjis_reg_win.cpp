@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "platform/code_page.h"
+#include "platform/syscalls_sjis.h"
+#include "sjis/convert.h"
 
 namespace quillet {
 
@@ -30,11 +32,25 @@ bool NarrowData(DWORD type, const std::vector<BYTE>& wide, std::vector<BYTE>* ou
   if (wide.size() % sizeof(wchar_t) != 0) return false;
   std::wstring text(wide.size() / sizeof(wchar_t), L'\0');
   if (!wide.empty()) std::memcpy(text.data(), wide.data(), wide.size());
-  bool lossless = true;
-  Text narrow = Narrow(text, &lossless);
-  if (!lossless || Wide(narrow) != text) return false;
+  Text narrow;
+  if (!sjis::FromWide(text, narrow)) return false;
   out->assign(narrow.begin(), narrow.end());
   return true;
+}
+
+// A key or value name, or string data, as UTF-16; false for bytes that are no Shift-JIS.
+bool WideText(const char* text, size_t length, std::wstring& out) { return sjis::ToWide(text, length, out); }
+bool WideText(LPCSTR name, std::wstring& out) { return !name || WideText(name, std::strlen(name), out); }
+
+// The A convention for data given back: the size always, the bytes when they fit.
+LONG GiveData(const std::vector<BYTE>& out, LPBYTE data, LPDWORD size) {
+  if (!size) return data ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS;
+  const DWORD room = *size;
+  *size = static_cast<DWORD>(out.size());
+  if (!data) return ERROR_SUCCESS;
+  if (out.size() > room) return ERROR_MORE_DATA;
+  if (!out.empty()) std::memcpy(data, out.data(), out.size());
+  return ERROR_SUCCESS;
 }
 
 }  // namespace
@@ -46,7 +62,7 @@ LONG WINAPI SjisRegEnumKeyEx(HKEY key, DWORD index, LPSTR name, LPDWORD nameRoom
   LONG status = RegEnumKeyExW(key, index, wide, &length, reserved, nullptr, nullptr, written);
   if (status != ERROR_SUCCESS) return status;
   bool lossless = true;
-  Text narrow = NarrowOrMarked(std::wstring(wide, length), &lossless);
+  Text narrow = Narrow(std::wstring(wide, length), &lossless);
   status = GiveName(narrow, name, nameRoom);
   return status == ERROR_SUCCESS && !lossless ? ERROR_NO_UNICODE_TRANSLATION : status;
 }
@@ -77,7 +93,7 @@ LONG WINAPI SjisRegEnumValue(HKEY key, DWORD index, LPSTR name, LPDWORD nameRoom
     break;
   }
   bool nameHeld = true;
-  Text narrowName = NarrowOrMarked(wideName, &nameHeld);
+  Text narrowName = Narrow(wideName, &nameHeld);
   status = GiveName(narrowName, name, nameRoom);
   if (status != ERROR_SUCCESS) return status;
   if (type) *type = kind;
@@ -92,19 +108,46 @@ LONG WINAPI SjisRegEnumValue(HKEY key, DWORD index, LPSTR name, LPDWORD nameRoom
   return nameHeld && dataHeld ? ERROR_SUCCESS : ERROR_NO_UNICODE_TRANSLATION;
 }
 
+LONG WINAPI SjisRegOpenKeyEx(HKEY root, LPCSTR subKey, DWORD options, REGSAM access, PHKEY key) {
+  std::wstring wide;
+  if (!WideText(subKey, wide)) return ERROR_NO_UNICODE_TRANSLATION;
+  return RegOpenKeyExW(root, subKey ? wide.c_str() : nullptr, options, access, key);
+}
+
+// String data that 932 cannot hold come back as ERROR_NO_UNICODE_TRANSLATION, never with
+// a '?' or a look-alike in their place.
+LONG WINAPI SjisRegQueryValueEx(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size) {
+  std::wstring wideName;
+  if (!WideText(name, wideName)) return ERROR_NO_UNICODE_TRANSLATION;
+  const wchar_t* valueName = name ? wideName.c_str() : nullptr;
+  DWORD kind = REG_NONE, bytes = 0;
+  LONG status = RegQueryValueExW(key, valueName, reserved, &kind, nullptr, &bytes);
+  if (status != ERROR_SUCCESS) return status;
+  std::vector<BYTE> raw(bytes + sizeof(wchar_t));
+  status = RegQueryValueExW(key, valueName, reserved, &kind, raw.data(), &bytes);
+  if (status != ERROR_SUCCESS) return status;
+  raw.resize(bytes);
+  std::vector<BYTE> out;
+  if (!NarrowData(kind, raw, &out)) return ERROR_NO_UNICODE_TRANSLATION;
+  if (type) *type = kind;
+  return GiveData(out, data, size);
+}
+
 LONG WINAPI SjisRegCreateKeyEx(HKEY root, LPCSTR subKey, DWORD reserved, LPSTR, DWORD options, REGSAM access,
                                LPSECURITY_ATTRIBUTES security, PHKEY key, LPDWORD disposition) {
-  return RegCreateKeyExW(root, Wide(subKey ? subKey : "").c_str(), reserved, nullptr, options, access,
-                         security, key, disposition);
+  std::wstring wide;
+  if (!WideText(subKey ? subKey : "", wide)) return ERROR_NO_UNICODE_TRANSLATION;
+  return RegCreateKeyExW(root, wide.c_str(), reserved, nullptr, options, access, security, key, disposition);
 }
 
 // String data arrive as Shift-JIS and are stored as UTF-16, zero for zero: nothing is
 // added, so what was read is what is written.
 LONG WINAPI SjisRegSetValueEx(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size) {
-  std::wstring wideName = name ? Wide(name) : std::wstring();
+  std::wstring wideName, text;
+  if (!WideText(name, wideName)) return ERROR_NO_UNICODE_TRANSLATION;
   const wchar_t* valueName = name && *name ? wideName.c_str() : nullptr;
   if (!IsStringType(type)) return RegSetValueExW(key, valueName, reserved, type, data, size);
-  std::wstring text = size ? Wide(Text(reinterpret_cast<const char*>(data), size)) : std::wstring();
+  if (!WideText(reinterpret_cast<const char*>(data), size, text)) return ERROR_NO_UNICODE_TRANSLATION;
   const DWORD bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
   // Windows adds a zero to a string that does not end in one when the character after
   // the data is zero; one that is not keeps the data as it was read.
@@ -113,11 +156,16 @@ LONG WINAPI SjisRegSetValueEx(HKEY key, LPCSTR name, DWORD reserved, DWORD type,
 }
 
 LONG WINAPI SjisRegDeleteValue(HKEY key, LPCSTR name) {
-  std::wstring wide = name ? Wide(name) : std::wstring();
+  std::wstring wide;
+  if (!WideText(name, wide)) return ERROR_NO_UNICODE_TRANSLATION;
   return RegDeleteValueW(key, name && *name ? wide.c_str() : nullptr);
 }
 
-LONG WINAPI SjisRegDeleteKey(HKEY key, LPCSTR subKey) { return RegDeleteKeyW(key, Wide(subKey ? subKey : "").c_str()); }
+LONG WINAPI SjisRegDeleteKey(HKEY key, LPCSTR subKey) {
+  std::wstring wide;
+  if (!WideText(subKey ? subKey : "", wide)) return ERROR_NO_UNICODE_TRANSLATION;
+  return RegDeleteKeyW(key, wide.c_str());
+}
 
 IsWow64Function FindIsWow64Function() {
   HMODULE kernel = GetModuleHandleA("kernel32.dll");

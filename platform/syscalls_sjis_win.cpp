@@ -26,6 +26,14 @@ void ToNarrowFindData(const WIN32_FIND_DATAW& w, WIN32_FIND_DATAA* a) {
   sjis::CopyFoundName(w.cAlternateFileName, a->cAlternateFileName, sizeof a->cAlternateFileName);
 }
 
+// A path Windows gives back, in Shift-JIS; false (ERROR_INVALID_NAME) when 932 cannot
+// hold it: no name of ours would reach that place, and a look-alike could name another.
+bool NarrowPath(const std::wstring& wide, Text& out) {
+  if (sjis::FromWide(wide, out)) return true;
+  SetLastError(ERROR_INVALID_NAME);
+  return false;
+}
+
 // The A convention for a path given back: the length without its zero when it fits,
 // otherwise the room it needs with its zero.
 DWORD GiveBack(const Text& text, DWORD room, LPSTR buffer) {
@@ -35,11 +43,22 @@ DWORD GiveBack(const Text& text, DWORD room, LPSTR buffer) {
 }
 
 // A list of names each ending in a zero, the list ending in a second zero.
-std::wstring WideList(LPCSTR list) {
-  std::wstring wide;
-  if (!list) return wide;
-  for (const char* at = list; *at; at += std::strlen(at) + 1) wide += Wide(at) + L'\0';
-  return wide + L'\0';
+bool WideList(LPCSTR list, std::wstring& wide) {
+  wide.clear();
+  if (!list) return true;
+  std::wstring one;
+  for (const char* at = list; *at; at += std::strlen(at) + 1) {
+    if (!WideName(at, one)) return false;
+    wide += one + L'\0';
+  }
+  wide += L'\0';
+  return true;
+}
+
+// An optional name: absent stays absent.
+bool OptionalName(LPCSTR name, std::wstring& wide) {
+  wide.clear();
+  return !name || WideName(name, wide);
 }
 
 const wchar_t* OrNull(const std::wstring& s, LPCSTR original) { return original ? s.c_str() : nullptr; }
@@ -48,12 +67,16 @@ const wchar_t* OrNull(const std::wstring& s, LPCSTR original) { return original 
 
 HANDLE WINAPI SjisCreateFile(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
                              DWORD flags, HANDLE templateFile) {
-  return CreateFileW(Wide(name).c_str(), access, share, security, disposition, flags, templateFile);
+  std::wstring wide;
+  if (!WideName(name, wide)) return INVALID_HANDLE_VALUE;
+  return CreateFileW(wide.c_str(), access, share, security, disposition, flags, templateFile);
 }
 
 HANDLE WINAPI SjisFindFirstFile(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
+  std::wstring wide;
+  if (!WideName(pattern, wide)) return INVALID_HANDLE_VALUE;
   WIN32_FIND_DATAW w;
-  HANDLE h = FindFirstFileW(Wide(pattern).c_str(), &w);
+  HANDLE h = FindFirstFileW(wide.c_str(), &w);
   if (h != INVALID_HANDLE_VALUE) ToNarrowFindData(w, data);
   return h;
 }
@@ -65,25 +88,35 @@ BOOL WINAPI SjisFindNextFile(HANDLE h, LPWIN32_FIND_DATAA data) {
   return TRUE;
 }
 
-DWORD WINAPI SjisGetFileAttributes(LPCSTR name) { return GetFileAttributesW(Wide(name).c_str()); }
+DWORD WINAPI SjisGetFileAttributes(LPCSTR name) {
+  std::wstring wide;
+  return WideName(name, wide) ? GetFileAttributesW(wide.c_str()) : INVALID_FILE_ATTRIBUTES;
+}
 
 BOOL WINAPI SjisSetFileAttributes(LPCSTR name, DWORD attributes) {
-  return SetFileAttributesW(Wide(name).c_str(), attributes);
+  std::wstring wide;
+  return WideName(name, wide) && SetFileAttributesW(wide.c_str(), attributes);
 }
 
 BOOL WINAPI SjisCopyFile(LPCSTR from, LPCSTR to, BOOL failIfExists) {
-  return CopyFileW(Wide(from).c_str(), Wide(to).c_str(), failIfExists);
+  std::wstring source, target;
+  return WideName(from, source) && WideName(to, target) && CopyFileW(source.c_str(), target.c_str(), failIfExists);
 }
 
-BOOL WINAPI SjisDeleteFile(LPCSTR name) { return DeleteFileW(Wide(name).c_str()); }
+BOOL WINAPI SjisDeleteFile(LPCSTR name) {
+  std::wstring wide;
+  return WideName(name, wide) && DeleteFileW(wide.c_str());
+}
 
 BOOL WINAPI SjisMoveFileEx(LPCSTR from, LPCSTR to, DWORD flags) {
-  std::wstring target = to ? Wide(to) : std::wstring();
-  return MoveFileExW(Wide(from).c_str(), OrNull(target, to), flags);
+  std::wstring source, target;
+  if (!WideName(from, source) || !OptionalName(to, target)) return FALSE;
+  return MoveFileExW(source.c_str(), OrNull(target, to), flags);
 }
 
 int WINAPI SjisSHFileOperation(LPSHFILEOPSTRUCTA op) {
-  std::wstring from = WideList(op->pFrom), to = WideList(op->pTo);
+  std::wstring from, to;
+  if (!WideList(op->pFrom, from) || !WideList(op->pTo, to)) return ERROR_INVALID_NAME;
   std::wstring title = op->lpszProgressTitle ? Wide(op->lpszProgressTitle) : std::wstring();
   SHFILEOPSTRUCTW w = {};
   w.hwnd = op->hwnd;
@@ -99,16 +132,21 @@ int WINAPI SjisSHFileOperation(LPSHFILEOPSTRUCTA op) {
 }
 
 BOOL WINAPI SjisCreateDirectory(LPCSTR name, LPSECURITY_ATTRIBUTES security) {
-  return CreateDirectoryW(Wide(name).c_str(), security);
+  std::wstring wide;
+  return WideName(name, wide) && CreateDirectoryW(wide.c_str(), security);
 }
 
-BOOL WINAPI SjisRemoveDirectory(LPCSTR name) { return RemoveDirectoryW(Wide(name).c_str()); }
+BOOL WINAPI SjisRemoveDirectory(LPCSTR name) {
+  std::wstring wide;
+  return WideName(name, wide) && RemoveDirectoryW(wide.c_str());
+}
 
 DWORD WINAPI SjisGetTempPath(DWORD room, LPSTR buffer) {
   wchar_t path[MAX_PATH + 2];
   DWORD n = GetTempPathW(MAX_PATH + 2, path);
-  if (n == 0 || n > MAX_PATH + 1) return 0;
-  return GiveBack(Narrow(std::wstring(path, n)), room, buffer);
+  Text narrow;
+  if (n == 0 || n > MAX_PATH + 1 || !NarrowPath(std::wstring(path, n), narrow)) return 0;
+  return GiveBack(narrow, room, buffer);
 }
 
 DWORD WINAPI SjisGetCurrentDirectory(DWORD room, LPSTR buffer) {
@@ -117,17 +155,20 @@ DWORD WINAPI SjisGetCurrentDirectory(DWORD room, LPSTR buffer) {
   std::wstring path(n, L'\0');
   n = GetCurrentDirectoryW(n, path.data());
   path.resize(n);
-  return GiveBack(Narrow(path), room, buffer);
+  Text narrow;
+  return NarrowPath(path, narrow) ? GiveBack(narrow, room, buffer) : 0;
 }
 
 DWORD WINAPI SjisGetFullPathName(LPCSTR name, DWORD room, LPSTR buffer, LPSTR* filePart) {
-  std::wstring wide = Wide(name);
+  std::wstring wide;
+  if (!WideName(name, wide)) return 0;
   DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
   if (n == 0) return 0;
   std::wstring full(n, L'\0');
   n = GetFullPathNameW(wide.c_str(), n, full.data(), nullptr);
   full.resize(n);
-  Text narrow = Narrow(full);
+  Text narrow;
+  if (!NarrowPath(full, narrow)) return 0;
   DWORD result = GiveBack(narrow, room, buffer);
   if (filePart && result < room) {
     size_t cut = FindLastChar(narrow, '\\');
@@ -138,37 +179,9 @@ DWORD WINAPI SjisGetFullPathName(LPCSTR name, DWORD room, LPSTR buffer, LPSTR* f
 
 BOOL WINAPI SjisGetDiskFreeSpaceEx(LPCSTR root, PULARGE_INTEGER available, PULARGE_INTEGER total,
                                    PULARGE_INTEGER free) {
-  std::wstring wide = root ? Wide(root) : std::wstring();
+  std::wstring wide;
+  if (!OptionalName(root, wide)) return FALSE;
   return GetDiskFreeSpaceExW(OrNull(wide, root), available, total, free);
-}
-
-LONG WINAPI SjisRegOpenKeyEx(HKEY root, LPCSTR subKey, DWORD options, REGSAM access, PHKEY key) {
-  std::wstring wide = subKey ? Wide(subKey) : std::wstring();
-  return RegOpenKeyExW(root, OrNull(wide, subKey), options, access, key);
-}
-
-LONG WINAPI SjisRegQueryValueEx(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size) {
-  std::wstring wideName = name ? Wide(name) : std::wstring();
-  DWORD kind = REG_NONE, bytes = 0;
-  LONG status = RegQueryValueExW(key, OrNull(wideName, name), reserved, &kind, nullptr, &bytes);
-  if (status != ERROR_SUCCESS) return status;
-  std::vector<BYTE> raw(bytes + sizeof(wchar_t));
-  status = RegQueryValueExW(key, OrNull(wideName, name), reserved, &kind, raw.data(), &bytes);
-  if (status != ERROR_SUCCESS) return status;
-  if (type) *type = kind;
-  std::vector<BYTE> out(raw.begin(), raw.begin() + bytes);
-  if (kind == REG_SZ || kind == REG_EXPAND_SZ || kind == REG_MULTI_SZ) {
-    std::wstring text(reinterpret_cast<const wchar_t*>(raw.data()), bytes / sizeof(wchar_t));
-    Text narrow = Narrow(text);
-    out.assign(narrow.begin(), narrow.end());
-  }
-  if (!size) return data ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS;
-  const DWORD room = *size;
-  *size = static_cast<DWORD>(out.size());
-  if (!data) return ERROR_SUCCESS;
-  if (out.size() > room) return ERROR_MORE_DATA;
-  if (!out.empty()) std::memcpy(data, out.data(), out.size());
-  return ERROR_SUCCESS;
 }
 
 // INI files carry no code page: Windows reads one without a byte order mark in the
@@ -189,7 +202,11 @@ DWORD WINAPI SjisGetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR fall
     return wide;
   };
   std::wstring wSection = asFileBytes(section), wKey = asFileBytes(key), wFallback = asFileBytes(fallback);
-  std::wstring wFile = file ? Wide(file) : std::wstring();
+  std::wstring wFile;
+  if (!OptionalName(file, wFile)) {
+    buffer[0] = '\0';
+    return 0;
+  }
   std::vector<wchar_t> value(room);
   DWORD n = GetPrivateProfileStringW(OrNull(wSection, section), OrNull(wKey, key), OrNull(wFallback, fallback),
                                      value.data(), room, OrNull(wFile, file));
@@ -210,7 +227,10 @@ DWORD WINAPI SjisGetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR fall
   return static_cast<DWORD>(keep);
 }
 
-HMODULE WINAPI SjisLoadLibrary(LPCSTR name) { return LoadLibraryW(Wide(name).c_str()); }
+HMODULE WINAPI SjisLoadLibrary(LPCSTR name) {
+  std::wstring wide;
+  return WideName(name, wide) ? LoadLibraryW(wide.c_str()) : nullptr;
+}
 
 PIDLIST_ABSOLUTE WINAPI SjisSHBrowseForFolder(LPBROWSEINFOA info) {
   std::wstring title = info->lpszTitle ? Wide(info->lpszTitle) : std::wstring();
@@ -225,7 +245,8 @@ PIDLIST_ABSOLUTE WINAPI SjisSHBrowseForFolder(LPBROWSEINFOA info) {
   w.lParam = info->lParam;
   w.iImage = info->iImage;
   PIDLIST_ABSOLUTE item = SHBrowseForFolderW(&w);
-  if (info->pszDisplayName) lstrcpynA(info->pszDisplayName, Narrow(display).c_str(), MAX_PATH);
+  // Only shown: escaped where need be, and cut between characters.
+  if (info->pszDisplayName) sjis::CopyFoundName(display, info->pszDisplayName, MAX_PATH);
   info->iImage = w.iImage;
   return item;
 }
@@ -233,7 +254,15 @@ PIDLIST_ABSOLUTE WINAPI SjisSHBrowseForFolder(LPBROWSEINFOA info) {
 BOOL WINAPI SjisSHGetPathFromIDList(PCIDLIST_ABSOLUTE item, LPSTR path) {
   wchar_t wide[MAX_PATH] = L"";
   if (!SHGetPathFromIDListW(item, wide)) return FALSE;
-  lstrcpynA(path, Narrow(wide).c_str(), MAX_PATH);
+  Text narrow;
+  if (!NarrowPath(wide, narrow)) return FALSE;
+  // A path of double-byte characters can outgrow the A form's MAX_PATH bytes: refused
+  // whole, never cut to the name of another folder.
+  if (narrow.size() + 1 > MAX_PATH) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return FALSE;
+  }
+  std::memcpy(path, narrow.c_str(), narrow.size() + 1);
   return TRUE;
 }
 
@@ -248,7 +277,8 @@ DWORD WINAPI SjisGetFinalPathNameByHandle(HANDLE file, LPSTR buffer, DWORD room,
   n = final(file, path.data(), n, flags);
   if (n == 0 || n >= path.size()) return 0;
   path.resize(n);
-  return GiveBack(Narrow(path), room, buffer);
+  Text narrow;
+  return NarrowPath(path, narrow) ? GiveBack(narrow, room, buffer) : 0;
 }
 
 BOOL WINAPI SjisCreateHardLink(LPCSTR link, LPCSTR existing, LPSECURITY_ATTRIBUTES security) {
@@ -259,7 +289,9 @@ BOOL WINAPI SjisCreateHardLink(LPCSTR link, LPCSTR existing, LPSECURITY_ATTRIBUT
     SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
     return FALSE;
   }
-  return create(Wide(link).c_str(), Wide(existing).c_str(), security);
+  std::wstring wideLink, wideExisting;
+  return WideName(link, wideLink) && WideName(existing, wideExisting) &&
+         create(wideLink.c_str(), wideExisting.c_str(), security);
 }
 
 }  // namespace quillet

@@ -115,7 +115,7 @@ bool OpenArchive(const std::string& name, ArchiveIn& out, Report& r) {
   if (!f.ok()) {
     DWORD err = GetLastError();
     bool missing = err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND || err == ERROR_INVALID_NAME;
-    r.Fail(missing ? kArchiveMissing : kArchiveUnreadable, CallFailed("CreateFileA", path, err));
+    r.Fail(missing ? kArchiveMissing : kArchiveUnreadable, CallFailed(path, "CreateFileA", err));
     return false;
   }
   std::vector<uint8_t> head(kScanLimit);
@@ -126,7 +126,7 @@ bool OpenArchive(const std::string& name, ArchiveIn& out, Report& r) {
   Where where = got < 0 ? Where::ReadFailed
                         : LocateStart(f.get(), head, static_cast<size_t>(got), NamedCom(path), start, ours, src);
   if (where == Where::ReadFailed) {
-    r.Fail(kArchiveUnreadable, CallFailed("ReadFile", path, src.error() ? src.error() : GetLastError()));
+    r.Fail(kArchiveUnreadable, CallFailed(path, "ReadFile", src.error() ? src.error() : GetLastError()));
     return false;
   }
   if (where == Where::None) {
@@ -138,7 +138,7 @@ bool OpenArchive(const std::string& name, ArchiveIn& out, Report& r) {
     return false;
   }
   if (!SeekTo(f.get(), start)) {
-    r.Fail(kArchiveUnreadable, CallFailed("SetFilePointer", path, GetLastError()));
+    r.Fail(kArchiveUnreadable, CallFailed(path, "SetFilePointer", GetLastError()));
     return false;
   }
   out.ourSfx = ours;

@@ -20,7 +20,7 @@ bool CreateOne(const std::string& folder, bool refuseLinks, Report& r) {
     if (Sys().CreateDirectoryA(folder.c_str(), nullptr)) return true;
     DWORD err = GetLastError();
     if (IsFolder(folder)) return true;  // made meanwhile
-    r.Fail(WriteFailureCode(err), CallFailed("CreateDirectoryA", folder, err));
+    r.Fail(WriteFailureCode(err), CallFailed(folder, "CreateDirectoryA", err));
     return false;
   }
   if (!(a & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -54,7 +54,7 @@ bool CreateTemporary(const std::string& folder, DWORD attributes, std::string& p
     }
     DWORD err = GetLastError();
     if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) {
-      r.Fail(WriteFailureCode(err), CallFailed("CreateFileA", name, err));
+      r.Fail(WriteFailureCode(err), CallFailed(name, "CreateFileA", err));
       return false;
     }
   }
@@ -139,7 +139,7 @@ bool AtomicFile::Create(const std::string& finalPath, Report& r, DWORD attribute
 bool AtomicFile::Commit(bool replace, Report& r) {
   if (!file_.Close()) {
     DWORD err = GetLastError();
-    r.Fail(WriteFailureCode(err), CallFailed("CloseHandle", temp_, err));
+    r.Fail(WriteFailureCode(err), CallFailed(temp_, "CloseHandle", err));
     Discard();
     return false;
   }
@@ -181,7 +181,7 @@ bool AtomicFile::Commit(bool replace, Report& r) {
   if (!moved) {
     DWORD err = GetLastError();
     int code = !replace && (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS) ? kFileExists : kCannotWrite;
-    r.Fail(code, CallFailed("MoveFileA", final_, err));
+    r.Fail(code, CallFailed(final_, "MoveFileA", err));
     Discard();
     return false;
   }

@@ -33,7 +33,7 @@ bool Verify(ArchiveIn& in, Report& r) {
     return false;
   }
   if (!SeekTo(in.file.get(), in.start)) {
-    r.Fail(kArchiveUnreadable, CallFailed("SetFilePointer", in.path, GetLastError()));
+    r.Fail(kArchiveUnreadable, CallFailed(in.path, "SetFilePointer", GetLastError()));
     return false;
   }
   return true;
@@ -59,7 +59,7 @@ int RunMakeSfx(const CommandLine& cl, Report& r) {
   SetLastError(NO_ERROR);
   DWORD low = Sys().GetFileSize(in.file.get(), &high);
   if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) {
-    r.Fail(kArchiveUnreadable, CallFailed("GetFileSize", in.path, GetLastError()));
+    r.Fail(kArchiveUnreadable, CallFailed(in.path, "GetFileSize", GetLastError()));
     return r.code();
   }
   unsigned long long archiveSize = ((static_cast<unsigned long long>(high) << 32) | low) - in.start;
@@ -77,7 +77,7 @@ int RunMakeSfx(const CommandLine& cl, Report& r) {
   while (ok) {
     long long n = src.Read(buf.data(), buf.size());
     if (n < 0) {
-      r.Fail(kArchiveUnreadable, CallFailed("ReadFile", in.path, src.error()));
+      r.Fail(kArchiveUnreadable, CallFailed(in.path, "ReadFile", src.error()));
       return r.code();
     }
     if (n == 0) break;
@@ -85,7 +85,7 @@ int RunMakeSfx(const CommandLine& cl, Report& r) {
   }
   if (ok) ok = sink.Write(layout.tail.data(), layout.tail.size());
   if (!ok) {
-    r.Fail(WriteFailureCode(sink.error()), CallFailed("WriteFile", target, sink.error()));
+    r.Fail(WriteFailureCode(sink.error()), CallFailed(target, "WriteFile", sink.error()));
     return r.code();
   }
   if (!out.Commit(cl.switches.overwrite, r)) return r.code();

@@ -73,7 +73,7 @@ class Collector {
     if (h == INVALID_HANDLE_VALUE) {
       DWORD err = GetLastError();
       if (err != ERROR_FILE_NOT_FOUND && err != ERROR_PATH_NOT_FOUND && err != ERROR_NO_MORE_FILES)
-        r_.Fail(kSourceUnreadable, CallFailed("FindFirstFileA", query, err));
+        r_.Fail(kSourceUnreadable, CallFailed(query, "FindFirstFileA", err));
       return;
     }
     std::vector<std::pair<std::string, WIN32_FIND_DATAA>> subfolders;
@@ -167,7 +167,7 @@ class Packer {
         FileSink sink(scratch.handle());
         st = reader.Extract(sink);
         if (st == lha::Status::WriteError) {
-          r_.Fail(WriteFailureCode(sink.error()), CallFailed("WriteFile", "scratch file", sink.error()));
+          r_.Fail(WriteFailureCode(sink.error()), CallFailed("scratch file", "WriteFile", sink.error()));
           return false;
         }
         if (st == lha::Status::Ok) {
@@ -197,7 +197,7 @@ class Packer {
       if (!f.ok()) {
         // A file in use is left out and named; the rest of the backup still goes in.
         DWORD err = GetLastError();
-        r_.Fail(kSourceUnreadable, CallFailed("CreateFileA", it.source, err));
+        r_.Fail(kSourceUnreadable, CallFailed(it.source, "CreateFileA", err));
         continue;
       }
       FileSource file(f.get());
@@ -206,7 +206,7 @@ class Packer {
       lha::Status st = w.AddFile(it.meta, data, CodecMethod(sw_.method));
       if (progress.stopped()) return Stopped();
       if (st == lha::Status::ReadError) {
-        r_.Fail(kSourceUnreadable, CallFailed("ReadFile", it.source, file.error()));
+        r_.Fail(kSourceUnreadable, CallFailed(it.source, "ReadFile", file.error()));
         return false;
       }
       if (st == lha::Status::TooLarge) {

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "sjis/found_name.h"
-#include "unlha32/code_page.h"
 #include "unlha32/sjis_path.h"
 
 namespace unlha {
@@ -11,7 +10,7 @@ namespace {
 
 // A name that is no Shift-JIS text is refused rather than guessed at.
 bool Wide(LPCSTR name, std::wstring& out) {
-  if (WideFromShiftJis(name, out)) return true;
+  if (sjis::ToWide(name, lstrlenA(name), out)) return true;
   SetLastError(ERROR_INVALID_NAME);
   return false;
 }
@@ -99,20 +98,20 @@ DWORD WINAPI GetFullPathNameSjis(LPCSTR name, DWORD room, LPSTR out, LPSTR* file
   std::wstring full(n, L'\0');
   n = GetFullPathNameW(w.c_str(), n, &full[0], nullptr);
   if (n == 0 || n >= full.size()) return 0;
-  std::string sjis;
-  if (!ShiftJisFromWide(full.c_str(), n, sjis)) {
+  std::string narrow;
+  if (!sjis::FromWide(full.c_str(), n, narrow)) {
     // A folder above that Shift-JIS cannot name: no name of ours would reach it.
     SetLastError(ERROR_INVALID_NAME);
     return 0;
   }
-  if (sjis.size() >= room) return static_cast<DWORD>(sjis.size() + 1);
-  for (size_t i = 0; i < sjis.size(); ++i) out[i] = sjis[i];
-  out[sjis.size()] = '\0';
+  if (narrow.size() >= room) return static_cast<DWORD>(narrow.size() + 1);
+  for (size_t i = 0; i < narrow.size(); ++i) out[i] = narrow[i];
+  out[narrow.size()] = '\0';
   if (filePart) {
-    size_t last = LastSeparator(sjis);
-    *filePart = last != std::string::npos && last + 1 < sjis.size() ? out + last + 1 : nullptr;
+    size_t last = LastSeparator(narrow);
+    *filePart = last != std::string::npos && last + 1 < narrow.size() ? out + last + 1 : nullptr;
   }
-  return static_cast<DWORD>(sjis.size());
+  return static_cast<DWORD>(narrow.size());
 }
 
 Syscalls& Sys() {

@@ -1,12 +1,13 @@
-// One line for a failed Win32 call: the call, the path, and GetLastError with its text.
+// One line for a failed Win32 call (sjis::CallFailed, shared with the program), and what
+// a failed write means for the result code.
 #pragma once
 #include <windows.h>
 
-#include <string>
+#include "sjis/call_failed.h"
 
 namespace unlha {
 
-std::string CallFailed(const char* call, const std::string& path, DWORD error);
+using sjis::CallFailed;
 // kDiskFull for the errors of a full disk, kCannotWrite for any other write failure.
 int WriteFailureCode(DWORD error);
 

@@ -8,6 +8,7 @@
 #include "core/os_kind.h"
 #include "core/settings.h"
 #include "definitions/bak_list.h"
+#include "paths/registry.h"
 #include "tests/support/system_fixtures.h"
 #include "tests/support/test_support.h"
 
@@ -172,6 +173,30 @@ TEST_F(ExpandTest, AnItemThatStagesNothingStopsUnlessOptional) {
   calls.clear();
   EXPECT_EQ(Staged("[%RG0%\\a]", kStagingRefused), "-1");
   EXPECT_TRUE(recorder_.boxes.empty());
+}
+
+// A value with a character Shift-JIS cannot hold is named in a report and gives no path:
+// nothing is staged under a '?' in its place, an optional item is passed over.
+TEST_F(ExpandTest, AValueShiftJisCannotHoldIsNamedAndNeverStaged) {
+  const std::wstring data = L"C:\\Games\\caf\u00e9";
+  ASSERT_TRUE(SetRawValue(key_.path(), L"Accent", L"path",
+                          REG_SZ, std::string(reinterpret_cast<const char*>(data.data()), data.size() * 2)));
+  DefinitionCatalogue[0].registryRefs[8][0] = key_.path() + "\\Accent";
+  DefinitionCatalogue[0].registryRefs[8][1] = "path";
+  const std::string named = std::string(kValueNotShiftJis) + ": " + key_.path() + "\\Accent / path";
+
+  EXPECT_EQ(Staged("[%RG8%\\save\\*.*] [%NNL%C:\\b]"), "-1");
+  EXPECT_TRUE(calls.empty());
+  ASSERT_FALSE(recorder_.boxes.empty());
+  EXPECT_EQ(recorder_.boxes.front(), ErrorBox(named));
+  EXPECT_EQ(Direct("[%RG8%\\save\\*.*]"), "-1");
+
+  calls.clear();
+  recorder_.boxes.clear();
+  EXPECT_EQ(Staged("[%RG8%%FNO%\\save\\*.*] [%NNL%C:\\b]"), "\"C:\\TEMP\\\" ZEWO\\*.*");
+  EXPECT_EQ(calls, (std::vector<StageCall>{{"NNLC:\\b", "C:\\b", 0}}));
+  EXPECT_EQ(recorder_.boxes, std::vector<RecordedBox>{ErrorBox(named)});
+  EXPECT_EQ(ReadBytes("_errdb.TXT").find('?'), std::string::npos);
 }
 
 TEST_F(ExpandTest, IniValuesAreShownAndCanStopTheExpansion) {

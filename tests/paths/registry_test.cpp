@@ -234,6 +234,50 @@ TEST_F(RegistryTest, FailuresThroughTheWin32Table) {
   EXPECT_EQ(recorder_.boxes, std::vector<RecordedBox>{kCannotRead});
 }
 
+std::string Utf16(const std::wstring& s) { return std::string(reinterpret_cast<const char*>(s.data()), s.size() * 2); }
+
+// A value holding a character Shift-JIS cannot hold is never read with a '?' (a wildcard in
+// a path) in its place: a backup names the key and the value, a preview says why; a zero
+// inside string data is no such character.
+TEST_F(RegistryTest, AValueShiftJisCannotHoldIsReportedByName) {
+  const struct {
+    const char* what;
+    std::wstring name;
+    DWORD type;
+    std::wstring data;
+    std::string value;  // what a backup's lookup gives
+  } cases[] = {
+      {"an accent", L"path", REG_SZ, L"C:\\Games\\caf\u00e9", "0"},
+      {"Hangul, in the default value", L"", REG_SZ, L"C:\\\ud55c\uad6d", "0"},
+      {"a character beyond the 16-bit plane, to be expanded", L"expand", REG_EXPAND_SZ, L"%ProgramFiles%\\\U0001F600", "0"},
+      {"Japanese", L"sound", REG_SZ, L"C:\\\u30bd\u30d5\u30c8", "C:\\ソフト"},
+      {"a zero inside", L"zero", REG_MULTI_SZ, std::wstring(L"C:\\A\0C:\\B\0\0", 11), "C:\\A"},
+  };
+  const std::string app = key_.path() + "\\Accent";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(SetRawValue(key_.path(), L"Accent", c.name, c.type, Utf16(c.data)));
+    std::string name;
+    for (wchar_t ch : c.name) name += static_cast<char>(ch);
+    recorder_.boxes.clear();
+    EXPECT_EQ(ReadRegistryValue(app, name), c.value);
+    std::string quiet = "untouched";
+    const RegistryRead read = LookUpRegistryValue(app, name, &quiet);
+    if (c.value != "0") {
+      EXPECT_EQ(read, RegistryRead::kFound);
+      EXPECT_EQ(quiet, c.value);
+      EXPECT_TRUE(recorder_.boxes.empty());
+      continue;
+    }
+    EXPECT_EQ(read, RegistryRead::kNotShiftJis);
+    EXPECT_EQ(quiet, "untouched");
+    const std::string report =
+        std::string(kValueNotShiftJis) + ": " + app + " / " + (name.empty() ? std::string("(既定)") : name);
+    EXPECT_EQ(recorder_.boxes, std::vector<RecordedBox>{ErrorBox(report)}) << "only the box that names it";
+    EXPECT_NE(ReadBytes("_errdb.TXT").find(report + " / \r\n"), std::string::npos);
+  }
+}
+
 TEST(DrivePartTest, Table) {
   struct Case {
     const char* path;

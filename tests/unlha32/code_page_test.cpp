@@ -1,8 +1,6 @@
-// Names cross to Windows through code page 932 named explicitly, whatever the system's
-// own: Shift-JIS that is no text is refused, a character without a Shift-JIS form is never
-// given a look-alike (a best fit could name another file, or turn '¥' into a separator),
-// and a name found on disk that Shift-JIS cannot hold comes back escaped, so it opens
-// nothing and the packer names it.
+// The library's names cross to Windows through the shared conversions (tests/sjis): Shift-JIS
+// that is no text is refused, and a name found on disk that Shift-JIS cannot hold comes back
+// escaped, so it opens nothing and the packer names it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 
 #include "tests/codec/hand_built.h"
 #include "tests/unlha32/dll_support.h"
+#include "sjis/convert.h"
 #include "unlha32/code_page.h"
 #include "unlha32/report.h"
 #include "unlha32/syscalls.h"
@@ -18,76 +17,26 @@
 namespace unlha_test {
 namespace {
 
-// Literals are Shift-JIS in this build: "ソ" is 83 5C, "表" 95 5C, "能" 94 5C.
-TEST(CodePage, ShiftJisAndUtf16BothWays) {
-  const struct {
-    const char* what;
-    std::string sjis;
-    std::wstring wide;
-  } sound[] = {
-      {"ASCII", "plain.txt", L"plain.txt"},
-      {"trail bytes 0x5C", "ソフト\\表\\能.dat", L"\u30bd\u30d5\u30c8\\\u8868\\\u80fd.dat"},
-      {"half-width katakana", "\xb1\xb2", L"\uff71\uff72"},
-      {"Greek and Cyrillic have Shift-JIS forms", "\x83\x9f\x84\x40", L"\u0391\u0410"},
-      {"empty", "", L""},
-  };
-  for (const auto& c : sound) {
-    SCOPED_TRACE(c.what);
-    std::wstring wide;
-    ASSERT_TRUE(unlha::WideFromShiftJis(c.sjis.c_str(), wide));
-    EXPECT_EQ(wide, c.wide);
-    std::string sjis;
-    ASSERT_TRUE(unlha::ShiftJisFromWide(c.wide.c_str(), c.wide.size(), sjis));
-    EXPECT_EQ(sjis, c.sjis);
-    EXPECT_EQ(unlha::EscapedName(c.wide.c_str()), c.sjis);
-  }
-
-  const struct {
-    const char* what;
-    const char* sjis;
-  } broken[] = {
-      {"a lead byte at the end", "a\x81"},
-      {"a lead byte before a byte that is no trail", "a\x81.txt"},
-      {"a cell Shift-JIS leaves empty", "a\x85\x40.txt"},
-  };
-  for (const auto& c : broken) {
-    SCOPED_TRACE(c.what);
-    std::wstring wide = L"left over";
-    EXPECT_FALSE(unlha::WideFromShiftJis(c.sjis, wide));
-  }
-
-  const struct {
-    const char* what;
-    std::wstring wide;
-    std::string escaped;
-  } unheld[] = {
-      {"Hangul", L"\ud55c\uad6d.txt", "<U+D55C><U+AD6D>.txt"},
-      {"an accent a best fit would drop", L"caf\u00e9.txt", "caf<U+00E9>.txt"},
-      {"the yen sign a best fit would make a separator", L"a\u00a5b", "a<U+00A5>b"},
-      {"a character outside the 16-bit plane", L"\U0001F600.txt", "<U+1F600>.txt"},
-  };
-  for (const auto& c : unheld) {
-    SCOPED_TRACE(c.what);
-    std::string sjis;
-    EXPECT_FALSE(unlha::ShiftJisFromWide(c.wide.c_str(), c.wide.size(), sjis));
-    std::string escaped = unlha::EscapedName(c.wide.c_str());
-    EXPECT_EQ(escaped, c.escaped);
-    EXPECT_TRUE(unlha::IsEscapedName(escaped));
-    // The report keeps the marks; a control byte around them is still escaped.
-    EXPECT_EQ(unlha::PrintableEscapedName(escaped + "\x1b"), c.escaped + "<1B>");
-  }
-}
-
 void MakeWide(const std::wstring& path) {
   HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   CloseHandle(h);
 }
 
-std::wstring Wide(const std::string& sjis) {
+std::wstring Wide(const std::string& text) {
   std::wstring w;
-  EXPECT_TRUE(unlha::WideFromShiftJis(sjis.c_str(), w));
+  EXPECT_TRUE(sjis::ToWide(text, w));
   return w;
+}
+
+// The report keeps the marks of an escaped name; a control byte around them is still escaped.
+TEST(CodePage, EscapedNamesKeepTheirMarksInAReport) {
+  for (const std::wstring& name : {std::wstring(L"\ud55c\uad6d.txt"), std::wstring(L"caf\u00e9.txt")}) {
+    const std::string escaped = sjis::EscapedName(name.c_str());
+    EXPECT_TRUE(unlha::IsEscapedName(escaped));
+    EXPECT_EQ(unlha::PrintableEscapedName(escaped + "\x1b"), escaped + "<1B>");
+  }
+  EXPECT_FALSE(unlha::IsEscapedName("plain.txt"));
 }
 
 TEST(CodePage, TheTablesNameCallsGiveShiftJisAndNeverALookAlike) {

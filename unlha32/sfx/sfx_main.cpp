@@ -12,6 +12,7 @@
 #include "unlha32/extract.h"
 #include "unlha32/report.h"
 #include "unlha32/result.h"
+#include "sjis/convert.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ std::string Hex(int v) {
 // Our texts are Shift-JIS; shown through the wide call they read right on any system.
 int Box(const std::string& text, UINT flags) {
   std::wstring wtext, wcaption;
-  if (!unlha::WideFromShiftJis(text.c_str(), wtext) || !unlha::WideFromShiftJis(kCaption, wcaption))
+  if (!sjis::ToWide(text, wtext) || !sjis::ToWide(kCaption, wcaption))
     return MessageBoxA(nullptr, text.c_str(), kCaption, flags);
   return MessageBoxW(nullptr, wtext.c_str(), wcaption.c_str(), flags);
 }
@@ -87,9 +88,9 @@ int Run() {
     return Fail(quiet, r);
   }
   std::string path;
-  if (!unlha::ShiftJisFromWide(self, n, path)) {
+  if (!sjis::FromWide(self, n, path)) {
     r.FailPrintable(unlha::kArchiveUnreadable, "this program's path does not fit Shift-JIS: " +
-                                                   unlha::PrintableEscapedName(unlha::EscapedName(self)));
+                                                   unlha::PrintableEscapedName(sjis::Escaped(self, n)));
     return Fail(quiet, r);
   }
   if (!unlha::OpenArchive(path, in, r)) return Fail(quiet, r);

@@ -7,7 +7,8 @@
 
 namespace quillet {
 
-// The first Windows error number a library report names (its lines end "(N)"); 0 when none.
+// The first Windows error number a library report names (its failed calls end "#N)",
+// as sjis::CallFailed writes them); 0 when none.
 uint32_t ReportedWindowsError(const Text& report);
 // The drive letter of the first complete path ("X:\") in a command line; 0 when none.
 char FirstDriveOf(const Text& commandLine);

@@ -60,7 +60,7 @@ uint32_t ReportedWindowsError(const Text& report) {
     size_t last = end;
     while (last > start && (report[last - 1] == '\r' || report[last - 1] == ' ')) --last;
     if (last > start && report[last - 1] == ')') {
-      size_t open = report.rfind('(', last - 1);
+      size_t open = report.rfind('#', last - 1);
       if (open != Text::npos && open >= start && open + 2 < last) {
         uint32_t number = 0;
         bool digits = true;

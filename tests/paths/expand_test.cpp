@@ -175,9 +175,9 @@ TEST_F(ExpandTest, AnItemThatStagesNothingStopsUnlessOptional) {
   EXPECT_TRUE(recorder_.boxes.empty());
 }
 
-// A value with a character Shift-JIS cannot hold is named in a report and gives no path:
-// nothing is staged under a '?' in its place, an optional item is passed over.
-TEST_F(ExpandTest, AValueShiftJisCannotHoldIsNamedAndNeverStaged) {
+// A value with a character Shift-JIS cannot hold is named in a report, and the item gets
+// the failed lookup's "0" (no place here), never the value with a '?' (a wildcard) in it.
+TEST_F(ExpandTest, AValueShiftJisCannotHoldIsNamedAndGivesNoPlace) {
   const std::wstring data = L"C:\\Games\\caf\u00e9";
   ASSERT_TRUE(SetRawValue(key_.path(), L"Accent", L"path",
                           REG_SZ, std::string(reinterpret_cast<const char*>(data.data()), data.size() * 2)));
@@ -185,16 +185,11 @@ TEST_F(ExpandTest, AValueShiftJisCannotHoldIsNamedAndNeverStaged) {
   DefinitionCatalogue[0].registryRefs[8][1] = "path";
   const std::string named = std::string(kValueNotShiftJis) + ": " + key_.path() + "\\Accent / path";
 
-  EXPECT_EQ(Staged("[%RG8%\\save\\*.*] [%NNL%C:\\b]"), "-1");
-  EXPECT_TRUE(calls.empty());
-  ASSERT_FALSE(recorder_.boxes.empty());
-  EXPECT_EQ(recorder_.boxes.front(), ErrorBox(named));
-  EXPECT_EQ(Direct("[%RG8%\\save\\*.*]"), "-1");
-
-  calls.clear();
+  EXPECT_EQ(Direct("[%RG8%\\save\\*.*]"), " \"0\\save\\*.*\"");
+  EXPECT_EQ(recorder_.boxes, std::vector<RecordedBox>{ErrorBox(named)});
   recorder_.boxes.clear();
   EXPECT_EQ(Staged("[%RG8%%FNO%\\save\\*.*] [%NNL%C:\\b]"), "\"C:\\TEMP\\\" ZEWO\\*.*");
-  EXPECT_EQ(calls, (std::vector<StageCall>{{"NNLC:\\b", "C:\\b", 0}}));
+  EXPECT_EQ(calls, (std::vector<StageCall>{{"RG8\\save\\*.*", "0\\save\\*.*", 0}, {"NNLC:\\b", "C:\\b", 0}}));
   EXPECT_EQ(recorder_.boxes, std::vector<RecordedBox>{ErrorBox(named)});
   EXPECT_EQ(ReadBytes("_errdb.TXT").find('?'), std::string::npos);
 }

@@ -13,23 +13,18 @@
 
 #include "platform/syscalls_sjis.h"
 #include "platform/syscalls_sjis_reg.h"
+#include "tests/support/system_fixtures.h"
 #include "tests/support/test_folder.h"
 
 namespace quillet {
 namespace {
-
-void MakeFile(const std::wstring& path) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
-  ASSERT_NE(h, INVALID_HANDLE_VALUE);
-  CloseHandle(h);
-}
 
 std::wstring WideOf(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
 TEST(WideCalls, NamesThatAreNoShiftJisAreRefused) {
   TestFolder dir;
   const std::string good = dir.path("good.txt"), bad = dir.path("a\x81.txt"), badFolder = dir.path("d\x85\x40");
-  MakeFile(WideOf(good));
+  WriteBytes(good, "kept");
   WIN32_FIND_DATAA found;
   char buf[MAX_PATH];
   const struct {

@@ -302,6 +302,14 @@ BOOL WINAPI CountingMove(LPCSTR from, LPCSTR to, DWORD flags) {
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) foldersMovedWhole.push_back(to);
   return quillet::SjisMoveFileEx(from, to, flags);
 }
+BOOL WINAPI RefuseFolderMove(LPCSTR from, LPCSTR to, DWORD flags) {
+  const DWORD attributes = quillet::SjisGetFileAttributes(from);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  return quillet::SjisMoveFileEx(from, to, flags);
+}
 
 // A folder that is not there yet takes the unpacked folder whole. What lands must be what
 // the restore puts file by file into a folder that stands there: the same files and
@@ -315,6 +323,22 @@ TEST_F(RestoreSafetyTest, AFolderNotThereYetGetsExactlyWhatOneByOneWouldPut) {
   quillet::SjisDeleteFile((layout + "\\ZEWO\\RG0\\save\\new\\empty\\keep.txt").c_str());
   Pack(layout, store_ + "\\260105_090000.LZH");
 
+  // A rename the system refuses leaves the folder to the file-by-file way.
+  {
+    SCOPED_TRACE("a folder the system will not move");
+    RemoveTreeForGood(game_ + "\\save\\new");
+    {
+      Win32TableScope table;
+      Sys().MoveFileExA = RefuseFolderMove;
+      RestoreArchive(0, 'c', "260105_090000.LZH");
+    }
+    EXPECT_TRUE(recorder_.boxes.empty()) << ReadBytes("_errdb.TXT");
+    EXPECT_EQ(Tree(game_ + "\\save\\new"), (Entries{{"b.sav", "b [R]"},
+                                                  {"deep", "dir"},
+                                                  {"deep\\c.sav", "c [H]"},
+                                                  {"empty", "dir"}}));
+    EXPECT_EQ(ReadBytes(game_ + "\\save\\a.sav"), "slot a");
+  }
   for (bool standing : {true, false}) {
     SCOPED_TRACE(standing ? "into a folder that stands there" : "into a folder not there yet");
     RemoveTreeForGood(game_ + "\\save\\new");
@@ -342,7 +366,7 @@ TEST_F(RestoreSafetyTest, AFolderNotThereYetGetsExactlyWhatOneByOneWouldPut) {
   for (const std::string& name : ListArchives('c', DefinitionCatalogue[0]))
     if (name.find(kBeforeRestoreSuffix) != std::string::npos) safety.push_back(name);
   std::sort(safety.begin(), safety.end());
-  ASSERT_EQ(safety.size(), 2u);
+  ASSERT_EQ(safety.size(), 3u);
   RestoreArchive(0, 'c', safety.back());
   EXPECT_EQ(Tree(game_ + "\\save\\new"), (Entries{{"deep", "dir"}, {"empty", "dir"}})) << ReadBytes("_errdb.TXT");
 }

@@ -170,13 +170,17 @@ TEST_F(BackupTest, FailuresLeaveOriginalsAndEarlierArchivesAlone) {
 // A lookup that finds nothing gives "0": an item must then never become a path of the
 // current drive's root or folder, neither read by a backup nor written by a restore.
 TEST_F(BackupTest, AnItemWithoutItsPlaceHereNeverNamesTheCurrentDrive) {
-  ASSERT_TRUE(RunShellScript("ln -sfn {" + root_ + "} \"$WINEPREFIX/dosdevices/r:\""));
+  // The drive holds nothing the program works in: Wine names a file by the deepest drive
+  // that reaches it, and a drive appearing mid-run would make the work folders look linked.
+  const std::string drive = root_ + "\\drive";
+  ASSERT_TRUE(CreateDirectoryA(drive.c_str(), nullptr));
+  ASSERT_TRUE(RunShellScript("ln -sfn {" + drive + "} \"$WINEPREFIX/dosdevices/r:\""));
   ASSERT_TRUE(SetCurrentDirectoryA("r:\\"));
   key_.SetString("Game", "Folder", game_);
   DefinitionCatalogue[0].registryRefs[1][0] = key_.path() + "\\Game";
   // What a wrong expansion would reach: r:\save, and r:\0 below the current folder.
-  PutFile(root_ + "\\save\\a.sav", "not the game's");
-  PutFile(root_ + "\\0\\save\\a.sav", "not the game's either");
+  PutFile(drive + "\\save\\a.sav", "not the game's");
+  PutFile(drive + "\\0\\save\\a.sav", "not the game's either");
 
   struct Case {
     const char* switches;
@@ -208,8 +212,8 @@ TEST_F(BackupTest, AnItemWithoutItsPlaceHereNeverNamesTheCurrentDrive) {
     fixedTime.minute = 1;
     EXPECT_EQ(recorder_.boxes.back(), ErrorBox("この定義が指す場所がこの PC で見つからないため、復元しません"));
     EXPECT_EQ(ListArchives('c', DefinitionCatalogue[0]), made) << "no safety archive for a restore that is not made";
-    EXPECT_EQ(Tree(root_ + "\\save"), (std::map<std::string, std::string>{{"a.sav", "not the game's"}}));
-    EXPECT_EQ(Tree(root_ + "\\0"), (std::map<std::string, std::string>{{"save", "dir"}, {"save\\a.sav", "not the game's either"}}));
+    EXPECT_EQ(Tree(drive + "\\save"), (std::map<std::string, std::string>{{"a.sav", "not the game's"}}));
+    EXPECT_EQ(Tree(drive + "\\0"), (std::map<std::string, std::string>{{"save", "dir"}, {"save\\a.sav", "not the game's either"}}));
   }
 
   // An optional item without its place is left out; the others are saved.

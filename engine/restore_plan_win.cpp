@@ -107,14 +107,22 @@ class TargetCheck {
     if (it != real_.end()) return it->second;
     const Text name = FileNamePart(folder);
     const uint32_t attributes = name.empty() ? kNoAttributes : FileAttributes(folder);
-    // Judged from its parent, whose real place is asked once for all its folders.
+    // Judged from its parent, whose real place is asked once for all its folders; where
+    // it really is then serves the judge of its own entries.
+    Text place;
     const bool real = name.empty() ? !IsLinkEntry(folder)
-                                   : attributes == kNoAttributes || !DetectorOf(FolderPart(folder)).IsLink(name, attributes);
+                                   : attributes == kNoAttributes ||
+                                         !DetectorOf(FolderPart(folder)).IsLink(name, attributes, &place);
+    if (!place.empty()) places_[Key(folder)] = place;
     return real_[Key(folder)] = real;
   }
   const LinkDetector& DetectorOf(const Text& folder) {
-    auto it = detectors_.find(Key(folder));
-    if (it == detectors_.end()) it = detectors_.emplace(Key(folder), LinkDetector(folder)).first;
+    const Text key = Key(folder);
+    auto it = detectors_.find(key);
+    if (it == detectors_.end()) {
+      auto place = places_.find(key);
+      it = detectors_.emplace(key, LinkDetector(folder, place == places_.end() ? Text() : place->second)).first;
+    }
     return it->second;
   }
   bool Refuse(const Text& path) {
@@ -123,6 +131,7 @@ class TargetCheck {
   }
 
   std::map<Text, bool> real_;
+  std::map<Text, Text> places_;
   std::map<Text, LinkDetector> detectors_;
 };
 

@@ -88,10 +88,27 @@ bool LinkOrCopy(const Text& source, const Text& target, const Text& name, uint32
   return CopyOneFile(source, target, name, sourceAttributes, size, targetLinks);
 }
 
+// A folder of the source that a tree walk enters, with where it really is when known.
+struct Subfolder {
+  Text name;
+  uint32_t attributes;
+  Text real;
+};
+
+// What a level does with its folders: a single level makes those matching the mask; a
+// tree walk makes all of them as it enters them, and may take them from this search.
+enum class LevelFolders { kMake, kLeave, kCollect };
+
+// The folders a tree walk enters: the visible ones.
+bool Entered(uint32_t attributes) {
+  return (attributes & kAttrDirectory) && !(attributes & (kAttrHidden | kAttrSystem | kAttrVolume));
+}
+
 // One level, without the overlap guard; `leaveOut` is a work area whose mark file, when it
 // lies on this level, is not copied.
 void CopyLevel(const Text& sourceFolder, const Text& targetFolder, const Text& mask, const Text& leaveOut,
-               Placing placing, const LinkDetector& sourceLinks) {
+               Placing placing, const LinkDetector& sourceLinks, LevelFolders folders,
+               std::vector<Subfolder>* collected = nullptr) {
   const Text mark = leaveOut.empty() ? Text() : leaveOut + ".QUILLET";
   const bool markHere = !mark.empty() && SamePath(FolderPart(mark), sourceFolder);
 
@@ -100,10 +117,15 @@ void CopyLevel(const Text& sourceFolder, const Text& targetFolder, const Text& m
   for (DirectorySearch entry(sourceFolder + "\\" + mask, kSearchAll); entry.Found(); entry.Next()) {
     if (CancelRequested()) return;
     if (entry.IsDotEntry()) continue;
-    const Text source = sourceFolder + "\\" + entry.Name();
-    const Text target = targetFolder + "\\" + entry.Name();
     if (markHere && EqualsIgnoringAsciiCase(entry.Name(), FileNamePart(mark))) continue;
     if (!targetMade) targetMade = FolderExists(targetFolder) || ForceDirectories(targetFolder);
+    if (entry.IsFolder() && folders != LevelFolders::kMake) {
+      if (folders == LevelFolders::kCollect && Entered(entry.Attributes()))
+        collected->push_back({entry.Name(), entry.Attributes(), Text()});
+      continue;
+    }
+    const Text source = sourceFolder + "\\" + entry.Name();
+    const Text target = targetFolder + "\\" + entry.Name();
 
     if (sourceLinks.IsLink(entry.Name(), entry.Attributes())) {
       TraceLink(source);
@@ -123,7 +145,7 @@ void CopyLevel(const Text& sourceFolder, const Text& targetFolder, const Text& m
 
 // CopyFiles, placing as asked.
 void PlaceFiles(const Text& sourceFolder, const Text& targetFolder, const Text& mask, Placing placing,
-                const LinkDetector& sourceLinks) {
+                const LinkDetector& sourceLinks, LevelFolders folders, std::vector<Subfolder>* collected = nullptr) {
   // The same folder, or one inside the other, whatever the case or a final "\".
   if (PathWithin(targetFolder, sourceFolder)) {
     WriteLogEntry("コピー先とコピー元が矛盾しています", kLogError, targetFolder);
@@ -133,36 +155,47 @@ void PlaceFiles(const Text& sourceFolder, const Text& targetFolder, const Text& 
     WriteLogEntry("コピー先とコピー元が矛盾しています", kLogError, sourceFolder);
     return;
   }
-  CopyLevel(sourceFolder, targetFolder, mask, Text(), placing, sourceLinks);
+  CopyLevel(sourceFolder, targetFolder, mask, Text(), placing, sourceLinks, folders, collected);
 }
 
+// `realSource` is where sourceFolder really is, when the level above found it.
 void CopyTreeLeaving(const Text& sourceFolder, const Text& targetFolder, const Text& mask, const Text& leaveOut,
-                     Placing placing) {
+                     Placing placing, const Text& realSource = Text()) {
+  // One judge of the source folder's entries, for its files and its folders.
+  const LinkDetector links(sourceFolder, realSource);
+  // With every name asked for, the files' search finds the folders too.
+  const bool oneSearch = mask == "*.*" || mask == "*";
+  const LevelFolders folders = oneSearch ? LevelFolders::kCollect : LevelFolders::kLeave;
+  std::vector<Subfolder> subfolders;
   // A destination inside the source (a temporary folder in a backed-up folder) is the
   // walk's own: only it is left out, and the files beside it are copied.
-  // One judge of the source folder's entries, for its files and its folders.
-  const LinkDetector links(sourceFolder);
   if (PathWithin(targetFolder, leaveOut) && !SamePath(sourceFolder, targetFolder))
-    CopyLevel(sourceFolder, targetFolder, mask, leaveOut, placing, links);
+    CopyLevel(sourceFolder, targetFolder, mask, leaveOut, placing, links, folders, &subfolders);
   else
-    PlaceFiles(sourceFolder, targetFolder, mask, placing, links);
-  for (DirectorySearch entry(sourceFolder + "\\*.*", kSearchFoldersAndFiles); entry.Found(); entry.Next()) {
-    if (CancelRequested()) return;
-    if (entry.IsDotEntry()) continue;
-    const Text source = sourceFolder + "\\" + entry.Name();
-    const Text target = targetFolder + "\\" + entry.Name();
-    if (!entry.IsFolder()) {
-      if (!FolderExists(targetFolder)) ForceDirectories(targetFolder);
-      continue;
+    PlaceFiles(sourceFolder, targetFolder, mask, placing, links, folders, &subfolders);
+  if (!oneSearch) {
+    for (DirectorySearch entry(sourceFolder + "\\*.*", kSearchFoldersAndFiles); entry.Found(); entry.Next()) {
+      if (CancelRequested()) return;
+      if (entry.IsDotEntry()) continue;
+      if (!entry.IsFolder()) {
+        if (!FolderExists(targetFolder)) ForceDirectories(targetFolder);
+        continue;
+      }
+      subfolders.push_back({entry.Name(), entry.Attributes(), Text()});
     }
-    if (links.IsLink(entry.Name(), entry.Attributes())) {
+  }
+  for (Subfolder& folder : subfolders) {
+    if (CancelRequested()) return;
+    const Text source = sourceFolder + "\\" + folder.name;
+    const Text target = targetFolder + "\\" + folder.name;
+    if (links.IsLink(folder.name, folder.attributes, &folder.real)) {
       TraceLink(source);
       continue;
     }
     // The copy's own destination inside the source would grow with every level walked.
     if (PathWithin(source, leaveOut)) continue;
     ForceDirectories(target);
-    CopyTreeLeaving(source, target, mask, leaveOut, placing);
+    CopyTreeLeaving(source, target, mask, leaveOut, placing, folder.real);
   }
 }
 
@@ -214,10 +247,13 @@ void CopyTree(const Text& sourceFolder, const Text& targetFolder, const Text& ma
 }
 
 void CopyFiles(const Text& sourceFolder, const Text& targetFolder, const Text& mask) {
-  PlaceFiles(sourceFolder, targetFolder, mask, Placing::kCopy, LinkDetector(sourceFolder));
+  PlaceFiles(sourceFolder, targetFolder, mask, Placing::kCopy, LinkDetector(sourceFolder), LevelFolders::kMake);
 }
 
-void DeleteTree(const Text& folder, Filled filled) {
+namespace {
+
+// `realFolder` is where folder really is, when the level above found it.
+void DeleteTreeIn(const Text& folder, Filled filled, const Text& realFolder) {
   struct Entry {
     Text name;
     uint32_t attributes;
@@ -227,7 +263,7 @@ void DeleteTree(const Text& folder, Filled filled) {
   for (DirectorySearch entry(folder + "\\*.*", kSearchAll); entry.Found(); entry.Next())
     if (!entry.IsDotEntry()) entries.push_back({entry.Name(), entry.Attributes()});
 
-  LinkDetector links(folder);
+  LinkDetector links(folder, realFolder);
   for (const Entry& e : entries) {
     const Text path = folder + "\\" + e.name;
     // No stop here: a wipe always ends, but the window keeps repainting.
@@ -235,14 +271,15 @@ void DeleteTree(const Text& folder, Filled filled) {
     const bool folderEntry = (e.attributes & kAttrDirectory) != 0;
     // A link stays: under Wine removing one removes what it leads to (an empty folder,
     // a file), and nothing tells the two apart beforehand.
-    if ((folderEntry || filled == Filled::kByAnyone) && links.IsLink(e.name, e.attributes)) {
+    Text real;
+    if ((folderEntry || filled == Filled::kByAnyone) && links.IsLink(e.name, e.attributes, &real)) {
       TraceLink(path);
       continue;
     }
     if (folderEntry) {
       if ((e.attributes & kBlockingAttributes) && !SetAttributesOrReport(path, FILE_ATTRIBUTE_NORMAL, kDeleteFailed))
         continue;
-      DeleteTree(path, filled);
+      DeleteTreeIn(path, filled, real);
       // Judged no link just above.
       RemoveFolderOrReport(path, kDeleteFailed);
     } else {
@@ -259,5 +296,9 @@ void DeleteTree(const Text& folder, Filled filled) {
     }
   }
 }
+
+}  // namespace
+
+void DeleteTree(const Text& folder, Filled filled) { DeleteTreeIn(folder, filled, Text()); }
 
 }  // namespace quillet

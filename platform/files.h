@@ -72,7 +72,12 @@ class DirectorySearch {
 class LinkDetector {
  public:
   explicit LinkDetector(const Text& folder);
-  bool IsLink(const Text& name, uint32_t attributes) const;
+  // For a folder whose real place a walk already knows (its parent's detector found it),
+  // so that it is not asked again; an empty `realFolder` is asked for as above.
+  LinkDetector(const Text& folder, const Text& realFolder);
+  // `real`, when given, receives where an entry judged no link really is (empty when
+  // unknown): the detector of that folder, one level down, takes it.
+  bool IsLink(const Text& name, uint32_t attributes, Text* real = nullptr) const;
 
  private:
   Text folder_;

@@ -149,19 +149,25 @@ Text RealPath(const Text& path) {
 
 LinkDetector::LinkDetector(const Text& folder) : folder_(folder) {}
 
-bool LinkDetector::IsLink(const Text& name, uint32_t attributes) const {
+LinkDetector::LinkDetector(const Text& folder, const Text& realFolder)
+    : folder_(folder), asked_(!realFolder.empty()), realFolder_(realFolder) {}
+
+bool LinkDetector::IsLink(const Text& name, uint32_t attributes, Text* real) const {
+  if (real) real->clear();
   if (attributes & kAttrReparsePoint) return true;
   if (!asked_) {
     realFolder_ = WithoutFinalSeparator(RealPath(folder_));
     asked_ = true;
   }
   if (realFolder_.empty()) return false;
-  Text real = RealPath(folder_ + "\\" + name);
+  Text found = RealPath(folder_ + "\\" + name);
   // An entry that cannot be opened at all is no link we could follow either.
-  if (real.empty()) return false;
+  if (found.empty()) return false;
   Text expected = realFolder_;
   if (FindLastChar(expected, '\\') != expected.size() - 1) expected += '\\';
-  return !EqualsIgnoringAsciiCase(real, expected + name);
+  if (!EqualsIgnoringAsciiCase(found, expected + name)) return true;
+  if (real) *real = std::move(found);
+  return false;
 }
 
 uint32_t FileNameCount(const Text& path) {

@@ -156,13 +156,25 @@ TEST_F(TreeTest, LinksAreNeitherFollowedNorDeletedThrough) {
   PutFile(root_ + "\\outside\\precious.txt", "precious");
   PutFile(root_ + "\\outdir\\kept.txt", "kept");
   PutFile(src_ + "\\real.txt", "real");
-  if (!MakeUnixLink(root_ + "\\outside\\precious.txt", src_ + "\\filelink.txt") ||
-      !MakeUnixLink(root_ + "\\outdir", src_ + "\\dirlink"))
-    GTEST_FAIL() << "no Unix link could be made (the tests run under Wine)";
+  PutFile(src_ + "\\deep\\er\\real.txt", "deep");
+  // Links on the first level, and two levels down, where the walk judges by what it found above.
+  for (const std::string& folder : {src_, src_ + "\\deep\\er"})
+    if (!MakeUnixLink(root_ + "\\outside\\precious.txt", folder + "\\filelink.txt") ||
+        !MakeUnixLink(root_ + "\\outdir", folder + "\\dirlink"))
+      GTEST_FAIL() << "no Unix link could be made (the tests run under Wine)";
 
-  copyCount = 0;
+  // Every name asked for, or some: the walk finds the folders by one search or by two.
+  for (const char* mask : {"*.*", "*.txt"}) {
+    SCOPED_TRACE(mask);
+    const std::string copy = root_ + "\\copy" + (mask[2] == '*' ? "all" : "txt");
+    copyCount = 0;
+    CopyTree(src_, copy, mask);
+    EXPECT_EQ(copyCount, 2);
+    EXPECT_EQ(Tree(copy), (Entries{{"real.txt", "real"}, {"deep", "dir"}, {"deep\\er", "dir"},
+                                   {"deep\\er\\real.txt", "deep"}}));
+  }
   CopyTree(src_, dst_, "*.*");
-  EXPECT_EQ(copyCount, 1);
+  RemoveTreeForGood(dst_ + "\\deep");
   EXPECT_EQ(Tree(dst_), (Entries{{"real.txt", "real"}}));
 
   // A link where a copy would land is not written through either.

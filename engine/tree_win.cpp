@@ -58,8 +58,9 @@ bool CopyOneFile(const Text& source, const Text& target, const Text& name, uint3
   }
 }
 
+// `readable`: the source was just opened as the archiver opens it (no probe needed).
 bool LinkOrCopy(const Text& source, const Text& target, const Text& name, uint32_t sourceAttributes, uint64_t size,
-                Placing placing, const LinkDetector& targetLinks) {
+                Placing placing, const LinkDetector& targetLinks, bool readable = false) {
   if (placing == Placing::kLinkWherePossible) {
     auto link = [&] {
       return !(sourceAttributes & kBlockingAttributes) && Sys().CreateHardLinkA &&
@@ -74,7 +75,7 @@ bool LinkOrCopy(const Text& source, const Text& target, const Text& name, uint32
     }
     // A file another program holds open without sharing can be named but not read: the
     // packing would fail for all. It takes the copy's way, which skips it with a report.
-    if (linked && !OpenFile(target, OpenMode::kRead)) {
+    if (linked && !readable && !OpenFile(target, OpenMode::kRead)) {
       if (!DeleteFileOrReport(target, kCopyFailed)) return false;
       linked = false;
     }
@@ -127,7 +128,11 @@ void CopyLevel(const Text& sourceFolder, const Text& targetFolder, const Text& m
     const Text source = sourceFolder + "\\" + entry.Name();
     const Text target = targetFolder + "\\" + entry.Name();
 
-    if (sourceLinks.IsLink(entry.Name(), entry.Attributes())) {
+    bool readable = false;
+    const bool link = placing == Placing::kLinkWherePossible && !entry.IsFolder()
+                          ? sourceLinks.IsLinkReading(entry.Name(), entry.Attributes(), readable)
+                          : sourceLinks.IsLink(entry.Name(), entry.Attributes());
+    if (link) {
       TraceLink(source);
       continue;
     }
@@ -139,7 +144,7 @@ void CopyLevel(const Text& sourceFolder, const Text& targetFolder, const Text& m
       continue;
     }
 
-    LinkOrCopy(source, target, entry.Name(), entry.Attributes(), entry.Size(), placing, targetLinks);
+    LinkOrCopy(source, target, entry.Name(), entry.Attributes(), entry.Size(), placing, targetLinks, readable);
   }
 }
 

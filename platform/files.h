@@ -78,8 +78,12 @@ class LinkDetector {
   // `real`, when given, receives where an entry judged no link really is (empty when
   // unknown): the detector of that folder, one level down, takes it.
   bool IsLink(const Text& name, uint32_t attributes, Text* real = nullptr) const;
+  // IsLink for a file about to be packed; `readable` tells whether a reader that lets
+  // others read and write (as the archiver is) can open it now. One open serves both.
+  bool IsLinkReading(const Text& name, uint32_t attributes, bool& readable) const;
 
  private:
+  bool Judge(const Text& name, uint32_t attributes, Text* real, bool* readable) const;
   Text folder_;
   // Asked for at the first entry that needs it: a folder whose entries are never judged
   // costs nothing. Empty when the system cannot tell where a handle really points.

@@ -125,12 +125,21 @@ bool DirectorySearch::Next() {
 namespace {
 
 // Where a path really leads, as "C:\..." or "\\server\share\..."; empty when unknown.
-Text RealPath(const Text& path) {
+// With `reading`, the name is opened as a reader that lets others read and write (as the
+// archiver opens what it packs), and *reading tells whether that worked; without it no
+// access is asked for, which any entry allows.
+Text RealPath(const Text& path, bool* reading = nullptr) {
   auto final = Sys().GetFinalPathNameByHandleA;
   if (!final) return Text();
-  // No access is asked for: this only looks at where the name leads.
-  FileHandle h(Sys().CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  FileHandle h;
+  if (reading) {
+    h = FileHandle(Sys().CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    *reading = static_cast<bool>(h);
+  }
+  if (!h)
+    h = FileHandle(Sys().CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!h) return Text();
   std::vector<char> buf(MAX_PATH);
   DWORD n = final(h.get(), buf.data(), static_cast<DWORD>(buf.size()), 0);
@@ -153,6 +162,15 @@ LinkDetector::LinkDetector(const Text& folder, const Text& realFolder)
     : folder_(folder), asked_(!realFolder.empty()), realFolder_(realFolder) {}
 
 bool LinkDetector::IsLink(const Text& name, uint32_t attributes, Text* real) const {
+  return Judge(name, attributes, real, nullptr);
+}
+
+bool LinkDetector::IsLinkReading(const Text& name, uint32_t attributes, bool& readable) const {
+  readable = false;
+  return Judge(name, attributes, nullptr, &readable);
+}
+
+bool LinkDetector::Judge(const Text& name, uint32_t attributes, Text* real, bool* readable) const {
   if (real) real->clear();
   if (attributes & kAttrReparsePoint) return true;
   if (!asked_) {
@@ -160,7 +178,7 @@ bool LinkDetector::IsLink(const Text& name, uint32_t attributes, Text* real) con
     asked_ = true;
   }
   if (realFolder_.empty()) return false;
-  Text found = RealPath(folder_ + "\\" + name);
+  Text found = RealPath(folder_ + "\\" + name, readable);
   // An entry that cannot be opened at all is no link we could follow either.
   if (found.empty()) return false;
   Text expected = realFolder_;

@@ -112,14 +112,15 @@ void BackUpSlot(int32_t index, BackupTrace& trace) {
     copiedBytes = 0;
     if (!direct) ProgressStep(kStepCopying);
     std::vector<StagedFolder> stagedFolders;
-    auto stage = [&stagedFolders](const Text& name, const Text& path, int32_t mode, bool) {
+    Placed staged;
+    auto stage = [&stagedFolders, &staged](const Text& name, const Text& path, int32_t mode, bool) {
       // A failed lookup's "0" (or an empty value) names the current folder or drive's
       // root, never the program's place: nothing is found there.
       if (!IsFullPath(path)) return -1;
       stagedFolders.push_back({StagingSubfolderOf(name), AsUserPath(FolderPart(path))});
-      const int32_t staged = StageFiles(name, path, mode, Placing::kLinkWherePossible);
+      const int32_t result = StageFiles(name, path, mode, Placing::kLinkWherePossible, &staged);
       // Stopped: an item cut short is no missing item.
-      return CancelRequested() ? 0 : staged;
+      return CancelRequested() ? 0 : result;
     };
     Text list = hasFiles ? ExpandPathMacros(definition.fileList, index, parts.code, kStageIn, stage)
                          : direct ? Text() : StagingAreaArgument(WorkingTempFolder());
@@ -166,7 +167,7 @@ void BackUpSlot(int32_t index, BackupTrace& trace) {
     if (sound && !direct) trace.made = archivePath + ".LZH";
     if (staging) {
       ProgressStep(kStepWiping);
-      WipeArea(StagingArea(), Filled::kByThisRun);
+      WipeArea(StagingArea(), Filled::kByThisRun, &staged);
     }
     if (!sound) return;
   }

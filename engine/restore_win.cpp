@@ -159,9 +159,17 @@ void TellStoppedCopyBack(const Text& safetyArchive) {
                  "Quillet", kMbOk | kMbIconInformation);
 }
 
-void WipeUnpackArea() {
+void WipeUnpackArea(const Placed* placed = nullptr) {
   ProgressStep(kStepWiping);
-  WipeArea(UnpackArea(), Filled::kByThisRun);
+  WipeArea(UnpackArea(), Filled::kByThisRun, placed);
+}
+
+// The folders a finished copy-back emptied: files went out of them one by one.
+Placed EmptiedFolders(const RestorePlan& plan) {
+  Placed emptied;
+  for (const RestoreStep& step : plan.steps)
+    if (step.kind == RestoreStep::kFolder && PathWithin(step.source, UnpackArea())) emptied.folders.push_back(step.source);
+  return emptied;
 }
 
 void Restore(int32_t index, const SwitchParts& parts, const Text& folder, const Text& archive, const RunTimer& timer) {
@@ -257,7 +265,8 @@ void Restore(int32_t index, const SwitchParts& parts, const Text& folder, const 
     if (restored) registry.Apply();
     journal.RestoreEnded();
   }
-  WipeUnpackArea();
+  const Placed emptied = restored ? EmptiedFolders(plan) : Placed();
+  WipeUnpackArea(restored ? &emptied : nullptr);
   if (stopped) TellStoppedCopyBack(safetyArchive);
   else if (!restored && CancelRequested()) ReportCancelled(archive);
   if (!restored) return;

@@ -32,7 +32,7 @@ const char kNotKept[] = "復元前の状態を保存できないため、復元�
 
 // Lays out in the safety area what the archive keeps: the files as they are now, under
 // their stored paths, and the list of files the restore creates.
-bool FillSafetyArea(const RestorePlan& plan, const RegistryRestore& registry, bool& anything) {
+bool FillSafetyArea(const RestorePlan& plan, const RegistryRestore& registry, bool& anything, Placed& placed) {
   Text created;
   anything = false;
   copyCount = 0;
@@ -54,8 +54,10 @@ bool FillSafetyArea(const RestorePlan& plan, const RegistryRestore& registry, bo
         return false;
       }
       it = folders.emplace(folder, LinkDetector(folder)).first;
+      placed.folders.push_back(folder);
     }
     if (!PlaceFile(step.target, keep, step.targetAttributes, 0, Placing::kLinkWherePossible, it->second)) return false;
+    placed.files.push_back(keep);
     anything = true;
   }
   const int keys = registry.KeepPresentState(SafetyArea() + "\\ZEWO");
@@ -131,7 +133,8 @@ bool KeepStateBeforeRestore(const RestorePlan& plan, const RegistryRestore& regi
   WipeArea(SafetyArea());
   if (!PrepareArea(SafetyArea())) return false;
   bool anything = false;
-  bool kept = FillSafetyArea(plan, registry, anything);
+  Placed placed;
+  bool kept = FillSafetyArea(plan, registry, anything, placed);
   PackFailure failure;
   if (kept && anything && !CancelRequested()) {
     ArchiverProgress progress;
@@ -163,7 +166,7 @@ bool KeepStateBeforeRestore(const RestorePlan& plan, const RegistryRestore& regi
     WriteLogEntry(reason.empty() ? Text(kNotKept) : Text(kNotKept) + "\r\n" + reason, kLogError, archiveFolder);
   }
   ProgressStep(kStepWiping);
-  WipeArea(SafetyArea(), Filled::kByThisRun);
+  WipeArea(SafetyArea(), Filled::kByThisRun, &placed);
   return kept;
 }
 

@@ -16,8 +16,9 @@ constexpr int32_t kStageWipe = 99;
 // kStagingRefused (reported) when the staging area is not one this program made.
 // Mode 99 wipes the staging area and returns 0; any other mode does nothing.
 // A backup may stage second names of the files where it can (Placing), since it packs
-// them before they can change and wipes them by name.
-int32_t StageFiles(const Text& stagingName, const Text& expandedPath, int32_t mode, Placing placing = Placing::kCopy);
+// them before they can change and wipes them by name; `placed` notes what it staged.
+int32_t StageFiles(const Text& stagingName, const Text& expandedPath, int32_t mode, Placing placing = Placing::kCopy,
+                   Placed* placed = nullptr);
 
 // StageFiles as the path expansion calls it.
 int32_t StageItem(const Text& stagingName, const Text& expandedPath, int32_t mode, bool optional);
@@ -40,8 +41,9 @@ Text OldSafetyArea();
 // link); false after a report.
 bool PrepareArea(const Text& area);
 // Empties and removes an area, only when this program made it and it is no link (a
-// link is left alone and reported). True when something was in it.
-bool WipeArea(const Text& area, Filled filled = Filled::kByAnyone);
+// link is left alone and reported). True when something was in it. What this run
+// placed there, when known, goes first without a search (RemovePlaced).
+bool WipeArea(const Text& area, Filled filled = Filled::kByAnyone, const Placed* placed = nullptr);
 bool AreaIsEmpty(const Text& area);
 
 // The folder below the staging area where an item with this staging name lives.

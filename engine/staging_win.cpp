@@ -101,12 +101,13 @@ bool RefuseLinkedArea(const Text& area) {
   return true;
 }
 
-bool WipeArea(const Text& area, Filled filled) {
+bool WipeArea(const Text& area, Filled filled, const Placed* placed) {
   if (!MadeByUs(area) || HeldElsewhere(area)) return false;
   bool hadContent = false;
   if (FolderExists(area)) {
     if (RefuseLinkedArea(area)) return false;
     hadContent = !AreaIsEmpty(area);
+    if (placed) RemovePlaced(area, *placed);
     DeleteTree(area, filled);
     RemoveFolderUnlessLink(area);
   }
@@ -150,7 +151,7 @@ int32_t StageItem(const Text& stagingName, const Text& expandedPath, int32_t mod
   return StageFiles(stagingName, expandedPath, mode);
 }
 
-int32_t StageFiles(const Text& stagingName, const Text& expandedPath, int32_t mode, Placing placing) {
+int32_t StageFiles(const Text& stagingName, const Text& expandedPath, int32_t mode, Placing placing, Placed* placed) {
   if (mode == kStageWipe) {
     WipeArea(StagingArea());
     return 0;
@@ -162,7 +163,8 @@ int32_t StageFiles(const Text& stagingName, const Text& expandedPath, int32_t mo
   if (mode == kStageIn) {
     if (!PrepareStagingArea()) return kStagingRefused;
     copyCount = 0;
-    CopyTree(FolderPart(expandedPath), StagingFolderOf(stagingName), FileNamePart(stagingName), StagingArea(), placing);
+    CopyTree(FolderPart(expandedPath), StagingFolderOf(stagingName), FileNamePart(stagingName), StagingArea(), placing,
+             placed);
     return copyCount != 0 ? 0 : -1;
   }
   if (mode == kStageOut) {

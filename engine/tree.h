@@ -2,6 +2,7 @@
 // link, or a Unix link under Wine) is ever entered, copied through or deleted through.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/text.h"
@@ -25,9 +26,11 @@ enum class Placing {
 // Recreates every visible folder of sourceFolder under targetFolder and copies the
 // files matching mask at every level. A folder at or below `leaveOut` (the staging
 // area, when it lies inside the source) is not walked.
-// Into a work area of this program's own, files may be placed as second names (Placing).
+// Into a work area of this program's own, files may be placed as second names (Placing),
+// and what was placed noted for the wipe (Placed, below).
+struct Placed;
 void CopyTree(const Text& sourceFolder, const Text& targetFolder, const Text& mask, const Text& leaveOut = Text(),
-              Placing placing = Placing::kCopy);
+              Placing placing = Placing::kCopy, Placed* placed = nullptr);
 // Copies the files of one level that match mask, hidden, system and read-only ones
 // included, keeping their attributes; refuses a level whose folders overlap.
 void CopyFiles(const Text& sourceFolder, const Text& targetFolder, const Text& mask);
@@ -52,6 +55,17 @@ enum class Filled {
   kByAnyone,   // every entry is asked where it leads
   kByThisRun,  // an area this run filled itself: only its folders are asked
 };
+// What a run placed in an area of its own, as it placed it: files by their paths, and
+// the folders (paths inside the area) it made or unpacked.
+struct Placed {
+  std::vector<Text> files;
+  std::vector<Text> folders;
+};
+// Takes away what `placed` names below `area`, without searching a folder for what is
+// known: each folder is asked where it leads, from the area down (a link and all below
+// it stay), its named files are deleted, and the folders are removed deepest first when
+// empty. Quiet: whatever stays is left for DeleteTree, which reports.
+void RemovePlaced(const Text& area, const Placed& placed);
 // Empties folder, whatever the attributes of what is in it; the folder itself stays.
 // Links in it stay too (traced). Reports nothing; what cannot be removed stays.
 void DeleteTree(const Text& folder, Filled filled = Filled::kByAnyone);

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <map>
+#include <set>
 #include <vector>
 
 #include "core/log.h"
@@ -109,7 +111,7 @@ bool Entered(uint32_t attributes) {
 // lies on this level, is not copied.
 void CopyLevel(const Text& sourceFolder, const Text& targetFolder, const Text& mask, const Text& leaveOut,
                Placing placing, const LinkDetector& sourceLinks, LevelFolders folders,
-               std::vector<Subfolder>* collected = nullptr) {
+               std::vector<Subfolder>* collected = nullptr, Placed* placed = nullptr) {
   const Text mark = leaveOut.empty() ? Text() : leaveOut + ".QUILLET";
   const bool markHere = !mark.empty() && SamePath(FolderPart(mark), sourceFolder);
 
@@ -144,13 +146,16 @@ void CopyLevel(const Text& sourceFolder, const Text& targetFolder, const Text& m
       continue;
     }
 
-    LinkOrCopy(source, target, entry.Name(), entry.Attributes(), entry.Size(), placing, targetLinks, readable);
+    if (LinkOrCopy(source, target, entry.Name(), entry.Attributes(), entry.Size(), placing, targetLinks, readable) &&
+        placed)
+      placed->files.push_back(target);
   }
 }
 
 // CopyFiles, placing as asked.
 void PlaceFiles(const Text& sourceFolder, const Text& targetFolder, const Text& mask, Placing placing,
-                const LinkDetector& sourceLinks, LevelFolders folders, std::vector<Subfolder>* collected = nullptr) {
+                const LinkDetector& sourceLinks, LevelFolders folders, std::vector<Subfolder>* collected = nullptr,
+                Placed* placed = nullptr) {
   // The same folder, or one inside the other, whatever the case or a final "\".
   if (PathWithin(targetFolder, sourceFolder)) {
     WriteLogEntry("コピー先とコピー元が矛盾しています", kLogError, targetFolder);
@@ -160,12 +165,13 @@ void PlaceFiles(const Text& sourceFolder, const Text& targetFolder, const Text& 
     WriteLogEntry("コピー先とコピー元が矛盾しています", kLogError, sourceFolder);
     return;
   }
-  CopyLevel(sourceFolder, targetFolder, mask, Text(), placing, sourceLinks, folders, collected);
+  CopyLevel(sourceFolder, targetFolder, mask, Text(), placing, sourceLinks, folders, collected, placed);
 }
 
 // `realSource` is where sourceFolder really is, when the level above found it.
 void CopyTreeLeaving(const Text& sourceFolder, const Text& targetFolder, const Text& mask, const Text& leaveOut,
-                     Placing placing, const Text& realSource = Text()) {
+                     Placing placing, Placed* placed, const Text& realSource = Text()) {
+  if (placed) placed->folders.push_back(targetFolder);
   // One judge of the source folder's entries, for its files and its folders.
   const LinkDetector links(sourceFolder, realSource);
   // With every name asked for, the files' search finds the folders too.
@@ -175,9 +181,9 @@ void CopyTreeLeaving(const Text& sourceFolder, const Text& targetFolder, const T
   // A destination inside the source (a temporary folder in a backed-up folder) is the
   // walk's own: only it is left out, and the files beside it are copied.
   if (PathWithin(targetFolder, leaveOut) && !SamePath(sourceFolder, targetFolder))
-    CopyLevel(sourceFolder, targetFolder, mask, leaveOut, placing, links, folders, &subfolders);
+    CopyLevel(sourceFolder, targetFolder, mask, leaveOut, placing, links, folders, &subfolders, placed);
   else
-    PlaceFiles(sourceFolder, targetFolder, mask, placing, links, folders, &subfolders);
+    PlaceFiles(sourceFolder, targetFolder, mask, placing, links, folders, &subfolders, placed);
   if (!oneSearch) {
     for (DirectorySearch entry(sourceFolder + "\\*.*", kSearchFoldersAndFiles); entry.Found(); entry.Next()) {
       if (CancelRequested()) return;
@@ -200,7 +206,7 @@ void CopyTreeLeaving(const Text& sourceFolder, const Text& targetFolder, const T
     // The copy's own destination inside the source would grow with every level walked.
     if (PathWithin(source, leaveOut)) continue;
     ForceDirectories(target);
-    CopyTreeLeaving(source, target, mask, leaveOut, placing, folder.real);
+    CopyTreeLeaving(source, target, mask, leaveOut, placing, placed, folder.real);
   }
 }
 
@@ -247,8 +253,8 @@ void RemoveFolderUnlessLink(const Text& folder) {
 }
 
 void CopyTree(const Text& sourceFolder, const Text& targetFolder, const Text& mask, const Text& leaveOut,
-              Placing placing) {
-  CopyTreeLeaving(sourceFolder, targetFolder, mask, leaveOut.empty() ? targetFolder : leaveOut, placing);
+              Placing placing, Placed* placed) {
+  CopyTreeLeaving(sourceFolder, targetFolder, mask, leaveOut.empty() ? targetFolder : leaveOut, placing, placed);
 }
 
 void CopyFiles(const Text& sourceFolder, const Text& targetFolder, const Text& mask) {
@@ -305,5 +311,40 @@ void DeleteTreeIn(const Text& folder, Filled filled, const Text& realFolder) {
 }  // namespace
 
 void DeleteTree(const Text& folder, Filled filled) { DeleteTreeIn(folder, filled, Text()); }
+
+void RemovePlaced(const Text& area, const Placed& placed) {
+  // Every folder from the area down to each named one, judged parents first.
+  std::set<Text> chain;
+  for (const Text& folder : placed.folders) {
+    if (!PathWithin(folder, area) || SamePath(folder, area)) continue;
+    for (Text at = folder; at.size() > area.size(); at = FolderPart(at)) chain.insert(at);
+  }
+  std::map<Text, Text> real;  // folders judged no link -> where they really are
+  real[area] = Text();        // the caller found the area itself no link
+  std::map<Text, LinkDetector> judges;
+  for (const Text& folder : chain) {
+    const Text parent = FolderPart(folder);
+    const auto above = real.find(parent);
+    if (above == real.end()) continue;  // below a link, or below what is gone
+    const uint32_t attributes = FileAttributes(folder);
+    if (attributes == kNoAttributes || !(attributes & kAttrDirectory)) continue;
+    auto judge = judges.find(parent);
+    if (judge == judges.end()) judge = judges.emplace(parent, LinkDetector(parent, above->second)).first;
+    Text where;
+    if (judge->second.IsLink(FileNamePart(folder), attributes, &where)) continue;
+    real[folder] = where;
+  }
+  // What cannot go now is not reported here: DeleteTree meets it next and says why.
+  for (const Text& file : placed.files) {
+    if (!real.count(FolderPart(file))) continue;
+    ProgressAdvance(file, 0);
+    if (!Sys().DeleteFileA(file.c_str())) continue;
+  }
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    if (!real.count(*it)) continue;
+    ProgressAdvance(*it, 0);
+    if (!Sys().RemoveDirectoryA(it->c_str())) continue;
+  }
+}
 
 }  // namespace quillet

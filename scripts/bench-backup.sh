@@ -91,8 +91,11 @@ for kind in ${BENCH_TREES:-1000 5000 large}; do
   done
   row restore "restore into an empty place"
   row over "restore over the files, safety archive"
-  for step in list test unpack plan safety put-back wipe; do
-    grep -q "^step-$step " "$bench/times" && row "step-$step" "  step: $step"
+  for step in list test unpack plan safety wipe put-back wipe2; do
+    # A restore over files wipes twice: the safety area, then the unpack area.
+    label=$step
+    case $step in wipe) label="wipe (safety area)" ;; wipe2) label="wipe (unpack area)" ;; esac
+    grep -q "^step-$step " "$bench/times" && row "step-$step" "  step: $label"
   done
   if [ "$kind" = large ]; then
     zipped=$( (cd "$bench" && for _ in $(seq "$repeats"); do rm -f z.zip; seconds zip -q -r -6 z.zip src; echo; done) | median)

@@ -39,7 +39,13 @@ double Time(F f) {
 // When each step began, by a short name of its own (the window's names are Japanese).
 class StepClock : public ProgressSink {
  public:
-  void Step(const Text& step, uint64_t) override { steps.push_back({Name(step), Seconds()}); }
+  // A step met again (a restore wipes two areas) is told apart by a "2".
+  void Step(const Text& step, uint64_t) override {
+    const char* name = Name(step);
+    for (const auto& [seen, when] : steps)
+      if (std::string(seen) == name) name = Again(name);
+    steps.push_back({name, Seconds()});
+  }
   void Advance(const Text&, uint64_t) override {}
   std::vector<std::pair<const char*, double>> steps;
 
@@ -52,6 +58,12 @@ class StepClock : public ProgressSink {
     for (const auto& [text, name] : names)
       if (step == text) return name;
     return "other";
+  }
+  static const char* Again(const char* name) {
+    const std::pair<const char*, const char*> again[] = {{"wipe", "wipe2"}, {"copy", "copy2"}, {"pack", "pack2"}};
+    for (const auto& [first, second] : again)
+      if (std::string(name) == first) return second;
+    return name;
   }
 };
 

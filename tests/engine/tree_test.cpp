@@ -193,6 +193,40 @@ TEST_F(TreeTest, LinksAreNeitherFollowedNorDeletedThrough) {
   EXPECT_EQ(Tree(src_).count("real.txt"), 0u);
 }
 
+// The wipe of what a run placed touches only named entries inside the area, never through
+// a folder that became a link since, and leaves anything else for the searching wipe.
+TEST_F(TreeTest, RemovingWhatWasPlacedStaysInTheAreaAndOutOfLinks) {
+  const std::string area = root_ + "\\area";
+  PutFile(area + "\\top.txt", "placed");
+  PutFile(area + "\\a\\b\\f.txt", "placed");
+  PutFile(area + "\\a\\c\\d\\g.txt", "placed");
+  PutFile(area + "\\a\\extra.txt", "not named");
+  PutFile(root_ + "\\outdir\\in\\h.txt", "someone's");
+  PutFile(root_ + "\\outside\\precious.txt", "precious");
+  // A placed folder that a link stands for now: its files and folders are the link target's.
+  if (!MakeUnixLink(root_ + "\\outdir", area + "\\a\\lnk"))
+    GTEST_FAIL() << "no Unix link could be made (the tests run under Wine)";
+
+  Placed placed;
+  placed.files = {area + "\\top.txt", area + "\\a\\b\\f.txt", area + "\\a\\c\\d\\g.txt",
+                  area + "\\a\\lnk\\in\\h.txt", root_ + "\\outside\\precious.txt"};
+  placed.folders = {area + "\\a\\b", area + "\\a\\c\\d", area + "\\a\\lnk\\in", root_ + "\\outside"};
+  RemovePlaced(area, placed);
+
+  EXPECT_EQ(Tree(root_ + "\\outdir"), (Entries{{"in", "dir"}, {"in\\h.txt", "someone's"}}));
+  EXPECT_EQ(ReadBytes(root_ + "\\outside\\precious.txt"), "precious");
+  // What was named and real is gone; the folder holding more stays for the searching wipe.
+  Entries left = Tree(area);
+  left.erase("a\\lnk");
+  left.erase("a\\lnk\\in");
+  left.erase("a\\lnk\\in\\h.txt");
+  EXPECT_EQ(left, (Entries{{"a", "dir"}, {"a\\extra.txt", "not named"}}));
+  EXPECT_TRUE(recorder_.boxes.empty());
+
+  DeleteTree(area);
+  EXPECT_EQ(Tree(root_ + "\\outdir"), (Entries{{"in", "dir"}, {"in\\h.txt", "someone's"}}));
+}
+
 }  // namespace
 }  // namespace quillet
 

@@ -98,8 +98,9 @@ struct Subfolder {
   Text real;
 };
 
-// What a level does with its folders: a single level makes those matching the mask; a
-// tree walk makes all of them as it enters them, and may take them from this search.
+// What a level does with the folders matching its mask: a single level makes them all;
+// a tree walk makes the ones it enters as it enters them, and may take those from this
+// search (kCollect) or find them by a search of its own (kLeave).
 enum class LevelFolders { kMake, kLeave, kCollect };
 
 // The folders a tree walk enters: the visible ones.
@@ -122,9 +123,10 @@ void CopyLevel(const Text& sourceFolder, const Text& targetFolder, const Text& m
     if (entry.IsDotEntry()) continue;
     if (markHere && EqualsIgnoringAsciiCase(entry.Name(), FileNamePart(mark))) continue;
     if (!targetMade) targetMade = FolderExists(targetFolder) || ForceDirectories(targetFolder);
-    if (entry.IsFolder() && folders != LevelFolders::kMake) {
-      if (folders == LevelFolders::kCollect && Entered(entry.Attributes()))
-        collected->push_back({entry.Name(), entry.Attributes(), Text()});
+    // A folder the walk enters is judged and made there; a hidden or system one is made
+    // here, empty, as a single level makes it.
+    if (entry.IsFolder() && folders != LevelFolders::kMake && Entered(entry.Attributes())) {
+      if (folders == LevelFolders::kCollect) collected->push_back({entry.Name(), entry.Attributes(), Text()});
       continue;
     }
     const Text source = sourceFolder + "\\" + entry.Name();

@@ -49,6 +49,23 @@ TEST_F(TreeTest, CopyTreeCopiesMatchingFilesOfEveryVisibleLevel) {
   };
   EXPECT_EQ(Tree(dst_), expected);
   EXPECT_EQ(copyCount, 5);
+
+  // Every name asked for: a hidden folder is made, empty, and not entered.
+  const std::string all = root_ + "\\all";
+  copyCount = 0;
+  CopyTree(src_, all, "*.*");
+  EXPECT_EQ(Tree(all), (Entries{{"a.ini", "a"},
+                                {"b.txt", "b"},
+                                {"ro.ini", "ro [R]"},
+                                {"h.ini", "h [H]"},
+                                {"s.ini", "s [S]"},
+                                {"sub", "dir"},
+                                {"sub\\a.ini", "sub a"},
+                                {"sub\\deep", "dir"},
+                                {"sub\\deep\\c.txt", "c"},
+                                {"empty", "dir"},
+                                {"secret", "dir"}}));
+  EXPECT_EQ(copyCount, 7);
   EXPECT_TRUE(recorder_.boxes.empty());
 }
 

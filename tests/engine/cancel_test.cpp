@@ -21,6 +21,16 @@ namespace {
 
 // Asks for the stop at the n-th file of one step (0: as the step begins), as the
 // progress window's キャンセル button does between two files.
+// Runs f with sink watching its progress; the sink is taken away again whatever f does.
+template <typename F>
+void RunWithSink(ProgressSink& sink, F f) {
+  struct Scope {
+    explicit Scope(ProgressSink* s) { SetProgressSink(s); }
+    ~Scope() { SetProgressSink(nullptr); }
+  } scope(&sink);
+  f();
+}
+
 struct CancellingSink : ProgressSink {
   std::string step;
   int n = 0, seen = 0;
@@ -61,9 +71,7 @@ class CancelTest : public BackupTest {
     CancellingSink sink;
     sink.step = step;
     sink.n = n;
-    SetProgressSink(&sink);
-    f();
-    SetProgressSink(nullptr);
+    RunWithSink(sink, f);
     if (summary) *summary = sink.summary;
     return sink.asked;
   }
@@ -208,9 +216,7 @@ TEST_F(CancelTest, ALargeFileMovesTheProgressWithinItAndAStopThereEndsTheRunAsAS
     WithinSink sink;
     sink.step = step;
     sink.n = n;
-    SetProgressSink(&sink);
-    run();
-    SetProgressSink(nullptr);
+    RunWithSink(sink, run);
     return sink;
   };
   int second = 20;

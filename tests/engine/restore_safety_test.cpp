@@ -311,6 +311,62 @@ BOOL WINAPI RefuseFolderMove(LPCSTR from, LPCSTR to, DWORD flags) {
   return quillet::SjisMoveFileEx(from, to, flags);
 }
 
+std::string refusedBelow;  // deletes and folder removals of paths starting so fail
+bool Refused(LPCSTR path) { return std::string(path).compare(0, refusedBelow.size(), refusedBelow) == 0; }
+BOOL WINAPI RefuseDeleteBelow(LPCSTR path) {
+  if (Refused(path)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  return quillet::SjisDeleteFile(path);
+}
+BOOL WINAPI RefuseRemoveBelow(LPCSTR path) {
+  if (Refused(path)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  return quillet::SjisRemoveDirectory(path);
+}
+
+// The work areas cannot be emptied after a restore over the files (the safety area holds
+// second names of the user's files): the restore is done, said, and what stays there is
+// only the program's; the user's files, the other files and the archives are as they
+// should be, and the next restore starts clean.
+TEST_F(RestoreSafetyTest, WorkAreasThatCannotBeEmptiedCostTheUserNothing) {
+  const Entries other = Tree(root_ + "\\tmp\\windows");
+  const std::string firstBytes = ReadBytes(first_);
+  refusedBelow = root_ + "\\tmp\\ZEWO";  // ZEWOSAFE and ZEWOUNPK alike
+  {
+    Win32TableScope table;
+    Sys().DeleteFileA = RefuseDeleteBelow;
+    Sys().RemoveDirectoryA = RefuseRemoveBelow;
+    RestoreArchive(0, 'c', "260105_080142.LZH");
+  }
+  ASSERT_FALSE(recorder_.boxes.empty());
+  EXPECT_EQ(recorder_.boxes.back(), ErrorBox("削除失敗"));
+  EXPECT_EQ(ReadBytes(game_ + "\\save\\a.sav"), "slot a");
+  EXPECT_EQ(ReadBytes(game_ + "\\save\\sub\\b.sav"), "slot b");
+  EXPECT_EQ(ReadBytes(root_ + "\\tmp\\x.txt"), "another program's file");
+  EXPECT_EQ(Tree(root_ + "\\tmp\\windows"), other);
+  EXPECT_EQ(ReadBytes(first_), firstBytes);
+  std::vector<std::string> safety;
+  for (const std::string& name : ListArchives('c', DefinitionCatalogue[0]))
+    if (name.find(kBeforeRestoreSuffix) != std::string::npos) safety.push_back(name);
+  ASSERT_EQ(safety.size(), 1u);
+  EXPECT_EQ(Unpacked(store_ + "\\" + safety[0], "lhasa").at("ZEWO\\RG0\\save\\a.sav"), "slot a, later");
+
+  // With the calls back, the next restore empties what stayed and ends clean.
+  PutFile(game_ + "\\save\\a.sav", "slot a, later still");
+  recorder_.boxes.clear();
+  fixedTime.minute = 50;
+  RestoreArchive(0, 'c', "260105_080142.LZH");
+  fixedTime.minute = 1;
+  EXPECT_TRUE(recorder_.boxes.empty()) << ReadBytes("_errdb.TXT");
+  EXPECT_EQ(ReadBytes(game_ + "\\save\\a.sav"), "slot a");
+  EXPECT_FALSE(Exists(root_ + "\\tmp\\ZEWOSAFE"));
+  EXPECT_FALSE(Exists(root_ + "\\tmp\\ZEWOUNPK"));
+}
+
 // A folder that is not there yet takes the unpacked folder whole. What lands must be what
 // the restore puts file by file into a folder that stands there: the same files and
 // bits, and an undo that takes every file away again.
